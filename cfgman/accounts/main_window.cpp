@@ -78,8 +78,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setCentralWidget(central);
 
   buildAccountsTab();
-  buildListTab(TSagents, lstVAgents, "lstVAgents");
-  buildListTab(TStemplates, lstVTemplates, "lstVTemplates");
+  buildAgentsTab();
+  buildTemplatesTab();
   buildMenus();
 
   StatusPanel1 = new QLabel("Karvix Configuration Manager");
@@ -134,19 +134,6 @@ void TfrmMain::buildAccountsTab() {
   panelHistoryHolder->setFixedHeight(0);
   panelHistoryHolder->hide();
   layout->addWidget(panelHistoryHolder);
-}
-
-void TfrmMain::buildListTab(QWidget* sheet, QTreeWidget*& list, const QString& name) {
-  auto* layout = new QVBoxLayout(sheet);
-  auto* bar = new QToolBar(sheet);
-  bar->addAction("New");
-  bar->addAction("Modify");
-  bar->addAction("Delete");
-  layout->addWidget(bar);
-  list = new QTreeWidget(sheet);
-  list->setObjectName(name);
-  list->setRootIsDecorated(false);
-  layout->addWidget(list, 1);
 }
 
 void TfrmMain::buildMenus() {
@@ -234,6 +221,11 @@ void TfrmMain::connectSignals() {
   // Agent wizard (cfgman/agentedit).
   connect(A1, &QAction::triggered, this, &TfrmMain::A1Click);
   connect(Exit1, &QAction::triggered, this, &QWidget::close);
+  connectAgentsArea();
+  connectPropertiesArea();
+  connectTemplatesArea();
+  connectMaintenanceArea();
+  connectPreferencesArea();
   const std::pair<QAction*, const char*> pages[] = {
       {WebHome1, "https://www.example.com/karvix/"},
       {WebSupport1, "https://www.example.com/karvix/support/"},
@@ -422,10 +414,6 @@ void TfrmMain::RetractPanel(QWidget* panel) {
   }
   panel->hide();
 }
-
-void TfrmMain::RefreshAgents() {}
-
-void TfrmMain::RefreshTemplates() {}
 
 void TfrmMain::FormResize() {
   GridAgentHistory->setColumnWidth(

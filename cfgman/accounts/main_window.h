@@ -107,8 +107,6 @@ class TfrmMain : public QMainWindow {
   void PlaySoundEffect(const QString& fileName);
   void ExpandPanel(QWidget* panel);
   void RetractPanel(QWidget* panel);
-  void RefreshAgents();
-  void RefreshTemplates();
   void treeMainChange(QTreeWidgetItem* node);
   void PopupMenuTreePopup();
   bool treeMainEditing(QTreeWidgetItem* node);
@@ -124,9 +122,33 @@ class TfrmMain : public QMainWindow {
   void Position1Click();
   void treeMainEdited(QTreeWidgetItem* node, const QString& text);
   void Delete1Click();
-  // Agent wizard and agent properties (cfgman/agentedit).
+  // Agent wizard and agent properties (cfgman/agentedit;
+  // main_window_agentedit.cpp).
   void A1Click();
   void btnAgentsModifyClick();
+
+  // --- Agents tab, agent picker, attach and detach (main_window_agents.cpp).
+  void RefreshAgents();
+  void mnuAttachClick();
+  void mnuDetachClick();
+  // --- end of the Agents tab.
+
+  // --- Account properties and restrictions (main_window_properties.cpp).
+  void mnuPropertiesClick();
+  // --- end of account properties.
+
+  // --- Auto-Reply Templates tab (main_window_templates.cpp).
+  void RefreshTemplates();
+  // --- end of the Auto-Reply Templates tab.
+
+  // --- Database maintenance (main_window_maintenance.cpp).
+  void ReIndex1Click();
+  void Pack1Click();
+  // --- end of database maintenance.
+
+  // --- Preferences (main_window_preferences.cpp).
+  void SetPreferences1Click();
+  // --- end of preferences.
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -136,8 +158,16 @@ class TfrmMain : public QMainWindow {
  private:
   void buildMenus();
   void buildAccountsTab();
-  void buildListTab(QWidget* sheet, QTreeWidget*& list, const QString& name);
   void connectSignals();
+  // Each area builds its own tab and connects its own commands, in the
+  // file that holds its handlers.
+  void buildAgentsTab();
+  void connectAgentsArea();
+  void connectPropertiesArea();
+  void buildTemplatesTab();
+  void connectTemplatesArea();
+  void connectMaintenanceArea();
+  void connectPreferencesArea();
   void setSelectionCommands(std::optional<NodeKind> kind);
   void addNodes(QTreeWidgetItem* parent, const TreeItem& item, QTreeWidgetItem** lastFolder);
   void loadHistory();
