@@ -2,6 +2,7 @@
 
 #include "cfgman/agentedit/action_catalogue.h"
 #include "cfgman/agentedit/action_dialog.h"
+#include "cfgman/agentedit/agent_test_window.h"
 #include "cfgman/agentedit/trigger_dialog.h"
 #include "cfgman/status/operator_dialogs.h"
 
@@ -111,6 +112,8 @@ void AgentEntries::removeSelectedActions() {
     lstActionParam3.removeAt(i);
   }
 }
+
+void AgentEntries::test(QWidget* parent) const { runAgentTest(parent, agent(), testContext); }
 
 void AgentEntries::setAddCaption(const QTreeWidget* list, QPushButton* button, QAction* item) {
   const bool empty = list->topLevelItemCount() == 0;

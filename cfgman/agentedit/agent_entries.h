@@ -7,6 +7,7 @@
 // show the caption as listed, rows loaded from a file the stored keyword.
 // Adding and editing run the trigger and action dialogs through the
 // operator dialog seam; edit refusals are messages through the same seam.
+// test() tries the entries as they stand on a message file (agent_test.h).
 #pragma once
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "cfgman/agentedit/agent_test.h"
 #include "store/agentfile.h"
 
 namespace cfgman {
@@ -42,12 +44,18 @@ class AgentEntries {
   void removeSelectedTriggers();
   void removeSelectedActions();
 
+  // Asks for a message file and shows how the agent of the hidden lists
+  // would handle it, with testContext (the caller sets the account).
+  void test(QWidget* parent) const;
+
   // "&Add" while the list is empty, "&And" once it holds a row.
   static void setAddCaption(const QTreeWidget* list, QPushButton* button, QAction* item);
 
   // Handed to the action dialog.
   QString templatesPath;
   std::function<void()> onCreateNew;
+  // Handed to the test.
+  AgentTestContext testContext;
 
   QTreeWidget* lstVTriggers;
   QTreeWidget* lstVActions;

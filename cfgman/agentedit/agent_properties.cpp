@@ -59,6 +59,9 @@ TfrmAgentProperties::TfrmAgentProperties(QWidget* parent) : QDialog(parent) {
   Remove1 = popupActions->addAction("Delete");
 
   auto* buttons = new QHBoxLayout;
+  btnTest = new QPushButton("Test...", this);
+  btnTest->setAutoDefault(false);
+  buttons->addWidget(btnTest);
   buttons->addStretch(1);
   btnOK = new QPushButton("OK", this);
   btnOK->setDefault(true);
@@ -82,6 +85,7 @@ TfrmAgentProperties::TfrmAgentProperties(QWidget* parent) : QDialog(parent) {
           [this](const QPoint& p) { popupActions->popup(lstVActions->viewport()->mapToGlobal(p)); });
   onRowsChanged(lstVTriggers, this, [this] { lstVTriggersChange(); });
   onRowsChanged(lstVActions, this, [this] { lstVActionsChange(); });
+  connect(btnTest, &QPushButton::clicked, this, &TfrmAgentProperties::btnTestClick);
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -93,6 +97,7 @@ void TfrmAgentProperties::MenuItem2Click() { entries_->editTrigger(this); }
 void TfrmAgentProperties::MenuItem4Click() { entries_->removeSelectedTriggers(); }
 void TfrmAgentProperties::btnActionAddClick() { entries_->addAction(this); }
 void TfrmAgentProperties::Remove1Click() { entries_->removeSelectedActions(); }
+void TfrmAgentProperties::btnTestClick() { entries_->test(this); }
 
 void TfrmAgentProperties::lstVTriggersChange() {
   AgentEntries::setAddCaption(lstVTriggers, btnAdd, mnuTriggerAdd);

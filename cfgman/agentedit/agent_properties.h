@@ -4,6 +4,7 @@
 // hidden lists are in entries; the caller loads them from the agent file
 // before showing the dialog and writes them after OK. Triggers are edited
 // in place; actions are only added and deleted. Neither list needs a row.
+// "Test..." tries the entries as they stand on a message file, unsaved.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +35,7 @@ class TfrmAgentProperties : public QDialog {
   QPushButton* btnActionAdd;
   QMenu* popupActions;
   QAction *mnuActionAdd, *mnuActionEdit, *Remove1;
+  QPushButton* btnTest;
   QPushButton* btnOK;
   QPushButton* btnCancel;
 
@@ -43,6 +45,7 @@ class TfrmAgentProperties : public QDialog {
   void MenuItem4Click();
   void btnActionAddClick();
   void Remove1Click();
+  void btnTestClick();
   void lstVTriggersChange();
   void lstVActionsChange();
 

@@ -1,5 +1,6 @@
 #include "cfgman/agentedit/new_agent_wizard.h"
 
+#include "cfgman/agentedit/agent_test_window.h"
 #include "cfgman/agentedit/entry_list.h"
 
 #include <QHBoxLayout>
@@ -45,6 +46,10 @@ TfrmNewAgent::TfrmNewAgent(QWidget* parent) : QWizard(parent) {
   setButtonText(QWizard::NextButton, "Next >");
   setButtonText(QWizard::FinishButton, "&Finish");
   setButtonText(QWizard::CancelButton, "Cancel");
+  setOption(QWizard::HaveCustomButton1);
+  setButtonText(QWizard::CustomButton1, "Test...");
+  btnTest = button(QWizard::CustomButton1);
+  btnTest->setObjectName("btnTest");
 
   makePage(this, PageIntro, "New Agent Wizard",
            {"An agent is a set of triggers and actions.  The triggers describe the messages the agent acts on; "
@@ -109,6 +114,11 @@ TfrmNewAgent::TfrmNewAgent(QWidget* parent) : QWizard(parent) {
   onRowsChanged(lstVTriggers, this, [this] { lstVTriggersChange(); });
   onRowsChanged(lstVActions, this, [this] { lstVActionsChange(); });
   connect(edtAgentName, &QLineEdit::textChanged, this, &TfrmNewAgent::edtAgentNameChange);
+  connect(this, &QWizard::customButtonClicked, this, [this](int which) {
+    if (which == QWizard::CustomButton1) btnTestClick();
+  });
+  connect(this, &QWizard::currentIdChanged, this, [this](int id) { btnTest->setVisible(id != PageIntro); });
+  btnTest->setVisible(false);
 }
 
 TfrmNewAgent::~TfrmNewAgent() = default;
@@ -139,6 +149,12 @@ void TfrmNewAgent::mnuAddActionClick() {
 void TfrmNewAgent::MenuItem2Click() {}
 
 void TfrmNewAgent::MenuItem4Click() { entries_->removeSelectedActions(); }
+
+void TfrmNewAgent::btnTestClick() {
+  AgentTestContext context = entries_->testContext;
+  if (!edtAgentName->text().isEmpty()) context.agentName = edtAgentName->text();
+  runAgentTest(this, entries_->agent(), context);
+}
 
 void TfrmNewAgent::lstVTriggersChange() { AgentEntries::setAddCaption(lstVTriggers, btnAddTrigger, mnuAddTrigger); }
 

@@ -7,6 +7,8 @@
 // after a delete. Finish with "?", "/" or "\" in the name does nothing (the
 // wizard stays open); otherwise it closes with OK. The entries and their
 // hidden lists are in entries; the new agent's name is agentName().
+// "Test..." (every page but the introduction) tries the entries as they
+// stand on a message file, under the name typed so far.
 #pragma once
 
 #include <QLineEdit>
@@ -44,6 +46,7 @@ class TfrmNewAgent : public QWizard {
   QMenu* popupActions;
   QAction *mnuAddAction, *MenuItem2, *MenuItem4;
   QLineEdit* edtAgentName;
+  QAbstractButton* btnTest;
 
  public Q_SLOTS:
   void mnuAddTriggerClick();
@@ -52,6 +55,7 @@ class TfrmNewAgent : public QWizard {
   void mnuAddActionClick();
   void MenuItem2Click();
   void MenuItem4Click();
+  void btnTestClick();
   void lstVTriggersChange();
   void lstVActionsChange();
   bool EPWizardPage2DoneQuery() const;

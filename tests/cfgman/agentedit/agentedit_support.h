@@ -12,6 +12,7 @@
 #include "../support/scripted_dialogs.h"
 #include "cfgman/agentedit/action_dialog.h"
 #include "cfgman/agentedit/agent_properties.h"
+#include "cfgman/agentedit/agent_test_window.h"
 #include "cfgman/agentedit/file_picker.h"
 #include "cfgman/agentedit/new_agent_wizard.h"
 #include "cfgman/agentedit/trigger_dialog.h"
@@ -47,6 +48,7 @@ struct DialogRoutes {
   std::function<int(TfrmAgentProperties&)> properties;
   std::deque<std::function<int(TfrmTrigger&)>> triggers;
   std::deque<std::function<int(TfrmAction&)>> actions;
+  std::function<int(TfrmAgentTest&)> agentTest;
 
   void install(ScriptedDialogs& d) {
     d.fill = [this](QDialog& dlg) -> int {
@@ -55,6 +57,7 @@ struct DialogRoutes {
         return properties ? properties(*p) : QDialog::Rejected;
       if (auto* t = dynamic_cast<TfrmTrigger*>(&dlg)) return next(triggers, *t);
       if (auto* a = dynamic_cast<TfrmAction*>(&dlg)) return next(actions, *a);
+      if (auto* r = dynamic_cast<TfrmAgentTest*>(&dlg)) return agentTest ? agentTest(*r) : QDialog::Rejected;
       return QDialog::Rejected;
     };
   }
