@@ -12,6 +12,9 @@ function(karvix_add_test name)
   # see the same values (a test property list would be split at its ";").
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "/usr/bin/env;QT_QPA_PLATFORM=offscreen;KARVIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KARVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KARVIX_PYTHON=/usr/bin/python3;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime")
+  if(KARVIX_SANITIZER_TEST_ENV)
+    set_property(TARGET ${name} APPEND PROPERTY CROSSCOMPILING_EMULATOR ${KARVIX_SANITIZER_TEST_ENV})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 300)

@@ -1,0 +1,42 @@
+// Fuzzes the merge codes of auto-reply templates. The input is a template:
+// header lines, an empty line, body lines. The message answered is the same
+// bytes read as a header block, so REPLYFIELD codes find fuzzed values too.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "agentrun/merge_codes.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/mail/header_lookup.h"
+#include "platform/system/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto lines = fuzz::splitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string> headerLines, bodyLines;
+  bool inBody = false;
+  for (const auto& line : lines) {
+    if (!inBody && line.empty()) {
+      inBody = true;
+      continue;
+    }
+    (inBody ? bodyLines : headerLines).push_back(line);
+  }
+  const std::vector<std::string> answeredHeaders = headerLines;
+  const std::vector<std::string> answeredBody = bodyLines;
+  const agentrun::MergeSource source{
+      [&](std::string_view name) { return mail::headerValue(answeredHeaders, name); },
+      "Fuzz Sender", "sender@example.com", answeredBody, "Account", "account@example.com"};
+  std::size_t logged = 0;
+  const agentrun::MergeServices services{
+      [&](const std::string& line) { logged += line.size(); },
+      [] { return std::string("12/11/2026"); },
+      [] { return std::string("12/11/2026 7:00:00 PM"); },
+      [](const std::string& format) { return format.substr(0, 64); }};
+  try {
+    (void)agentrun::ProccessMergeCodes(bodyLines, headerLines, source, services);
+  } catch (const sys::Error&) {
+  }
+  return 0;
+}
