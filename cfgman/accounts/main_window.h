@@ -169,7 +169,7 @@ class TfrmMain : public QMainWindow {
   void connectMaintenanceArea();
   void connectPreferencesArea();
   void setSelectionCommands(std::optional<NodeKind> kind);
-  void addNodes(QTreeWidgetItem* parent, const TreeItem& item, QTreeWidgetItem** lastFolder);
+  QTreeWidgetItem* makeNodes(const TreeItem& item, QList<QTreeWidgetItem*>& folders);
   void loadHistory();
   void pauseStep();
   static int panelHeight(const QWidget* panel);
