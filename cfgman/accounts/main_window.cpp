@@ -1,4 +1,5 @@
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/tree_icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +93,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
   connectSignals();
   setSelectionCommands(std::nullopt);
+  // Room for the tabs, both status panels and the history grid's columns.
+  resize(760, 560);
 
   if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
     app->onException = [this](const QString& m) { AppException(m); };
@@ -268,9 +271,11 @@ void TfrmMain::PlaySoundEffect(const QString& fileName) {
 // Builds the item of `t` and its subtree outside any view (no model
 // notifications per item); the folders are collected to be expanded once
 // the tree is in the view.
-QTreeWidgetItem* TfrmMain::makeNodes(const TreeItem& t, QList<QTreeWidgetItem*>& folders) {
+QTreeWidgetItem* TfrmMain::makeNodes(const TreeItem& t, const QHash<int, QIcon>& icons,
+                                     QList<QTreeWidgetItem*>& folders) {
   auto* node = new QTreeWidgetItem;
   node->setText(0, q(t.caption));
+  node->setIcon(0, icons.value(static_cast<int>(t.kind)));
   node->setData(0, KindRole, static_cast<int>(t.kind));
   node->setData(0, RecnoRole, static_cast<qulonglong>(t.recno));
   if (t.kind != NodeKind::Root) node->setData(0, CaptionRole, q(t.caption));
@@ -278,7 +283,7 @@ QTreeWidgetItem* TfrmMain::makeNodes(const TreeItem& t, QList<QTreeWidgetItem*>&
   if (t.kind == NodeKind::Folder) folders.push_back(node);
   QList<QTreeWidgetItem*> children;
   children.reserve(static_cast<qsizetype>(t.children.size()));
-  for (const TreeItem& c : t.children) children.push_back(makeNodes(c, folders));
+  for (const TreeItem& c : t.children) children.push_back(makeNodes(c, icons, folders));
   node->addChildren(children);
   return node;
 }
@@ -288,8 +293,11 @@ void TfrmMain::populateGroups() {
   const TreeItem tree = buildAccountTree(tables_);
   treeMain->setUpdatesEnabled(false);
   treeMain->clear();
+  QHash<int, QIcon> icons;
+  for (NodeKind k : {NodeKind::Root, NodeKind::Folder, NodeKind::Account, NodeKind::Agent})
+    icons.insert(static_cast<int>(k), treeIcon(k));
   QList<QTreeWidgetItem*> folders;
-  QTreeWidgetItem* root = makeNodes(tree, folders);
+  QTreeWidgetItem* root = makeNodes(tree, icons, folders);
   treeMain->addTopLevelItem(root);
   root->setExpanded(true);
   for (QTreeWidgetItem* folder : folders) folder->setExpanded(true);

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QAction>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -169,7 +171,8 @@ class TfrmMain : public QMainWindow {
   void connectMaintenanceArea();
   void connectPreferencesArea();
   void setSelectionCommands(std::optional<NodeKind> kind);
-  QTreeWidgetItem* makeNodes(const TreeItem& item, QList<QTreeWidgetItem*>& folders);
+  QTreeWidgetItem* makeNodes(const TreeItem& item, const QHash<int, QIcon>& icons,
+                             QList<QTreeWidgetItem*>& folders);
   void loadHistory();
   void pauseStep();
   static int panelHeight(const QWidget* panel);
