@@ -1,6 +1,6 @@
 #include "cfgman/agents/agent_picker.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -22,19 +22,16 @@ TfrmAgents::TfrmAgents(const QStringList& agentNames, QWidget* parent) : QDialog
   for (const QString& name : agentNames) new QListWidgetItem(icon, name, lstAgents);
   layout->addWidget(lstAgents, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
+  auto* buttons = new QDialogButtonBox(this);
+  btnOK = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
   btnOK->setObjectName("btnOK");
   btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
+  btnCancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
   btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  layout->addWidget(buttons);
 
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(lstAgents, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 

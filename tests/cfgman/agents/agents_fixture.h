@@ -17,6 +17,7 @@
 #include "../support/cfgman_app.h"
 #include "../support/fixture_store.h"
 #include "../support/scripted_dialogs.h"
+#include "../support/started_window.h"
 #include "cfgman/accounts/main_window.h"
 #include "cfgman/agentedit/new_agent_wizard.h"
 #include "cfgman/agents/agent_picker.h"
@@ -34,11 +35,7 @@ class AgentsFixture : public ::testing::Test {
     store.account("ACCT01", "G1", "Orders");
     store.account("ACCT02", "G1", "Support");
     store.writeIni();
-    frm = std::make_unique<TfrmMain>();
-    frm->animationPause = nullptr;
-    frm->agentListPause = nullptr;
-    frm->FormCreate();
-    frm->setStatusWindow(&status);
+    frm = startedWindow(status);
     ASSERT_TRUE(frm->started());
   }
   void TearDown() override { frm->close(); }

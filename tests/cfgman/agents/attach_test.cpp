@@ -107,5 +107,36 @@ TEST_F(AttachTest, DetachAsksAndRemovesOnlyTheChosenRow) {
   EXPECT_TRUE(accountNode(0)->isExpanded());
 }
 
+TEST(AgentPicker, ClosesAsOkOnDoubleClickAndDefaultButton) {
+  app();
+  struct Case {
+    const char* way;
+    int select;  // row selected first, -1 for none
+    std::function<void(TfrmAgents&)> act;
+    int result;
+    std::optional<QString> chosen;
+  };
+  const auto doubleClick = [](TfrmAgents& p) { Q_EMIT p.lstAgents->itemDoubleClicked(p.lstAgents->item(1)); };
+  const Case cases[] = {
+      {"double-click", 1, doubleClick, QDialog::Accepted, "beta"},
+      {"Enter", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); }, QDialog::Accepted, "alpha"},
+      {"Enter, nothing chosen", -1, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); }, QDialog::Accepted,
+       std::nullopt},
+      {"Escape", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Escape); }, QDialog::Rejected, "alpha"},
+      {"Cancel", 0, [](TfrmAgents& p) { p.btnCancel->click(); }, QDialog::Rejected, "alpha"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    TfrmAgents picker({"alpha", "beta"});
+    EXPECT_EQ(picker.windowTitle(), "Agents");
+    EXPECT_EQ(picker.lstAgents->viewMode(), QListView::IconMode);
+    picker.show();
+    if (c.select >= 0) picker.lstAgents->item(c.select)->setSelected(true);
+    picker.setResult(-1);
+    c.act(picker);
+    EXPECT_EQ(picker.result(), c.result);
+    EXPECT_EQ(picker.selectedAgent(), c.chosen);
+  }
+}
+
 }  // namespace
 }  // namespace cfgman::testing
