@@ -158,8 +158,9 @@ void TfrmMain::mnuAttachClick() {
   const Attachment row =
       appendAttachment(*tables_.TableAgents2, tables_.TableNodes2->getString("UNIQUE_ID"), agent->toStdString());
   if (QTreeWidgetItem* account = treeMain->currentItem()) {
-    QTreeWidgetItem* lastFolder = nullptr;
-    addNodes(account, TreeItem{NodeKind::Agent, agent->toStdString(), row.recno, {}}, &lastFolder);
+    auto* node = new QTreeWidgetItem(account, {*agent});
+    node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
+    node->setData(0, RecnoRole, static_cast<qulonglong>(row.recno));
   } else {
     populateGroups();
   }

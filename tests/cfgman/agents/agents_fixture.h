@@ -14,28 +14,20 @@
 #include <memory>
 #include <string>
 
-#include "../support/cfgman_app.h"
-#include "../support/fixture_store.h"
-#include "../support/scripted_dialogs.h"
 #include "../support/started_window.h"
-#include "cfgman/accounts/main_window.h"
 #include "cfgman/agentedit/new_agent_wizard.h"
 #include "cfgman/agents/agent_picker.h"
-#include "cfgman/status/status_window.h"
 #include "platform/system/clock.h"
-#include "platform/system/hook_recorder.h"
 
 namespace cfgman::testing {
 
-class AgentsFixture : public ::testing::Test {
+class AgentsFixture : public ::testing::Test, protected WindowTestParts {
  protected:
   void SetUp() override {
     store.org("ORG1");
     store.folder("G1", "ORG1", "Sales");
-    store.account("ACCT01", "G1", "Orders");
-    store.account("ACCT02", "G1", "Support");
-    store.writeIni();
-    frm = startedWindow(status);
+    for (const char* id : {"ACCT01", "ACCT02"}) store.account(id, "G1", std::string("Account ") + id);
+    startWindow();
     ASSERT_TRUE(frm->started());
   }
   void TearDown() override { frm->close(); }
@@ -91,13 +83,7 @@ class AgentsFixture : public ::testing::Test {
     return out;
   }
 
-  Application& application = app();
   sys::ScopedClock clock{sys::DateTime::fromParts(2026, 12, 13, 9, 30, 5)};
-  FixtureStore store;
-  ScriptedDialogs dialogs;
-  sys::HookRecorder hooks;
-  TfrmStatus status;
-  std::unique_ptr<TfrmMain> frm;
   QStringList offered;
 };
 
