@@ -155,8 +155,12 @@ void TfrmMain::mnuAttachClick() {
   const std::optional<QString> agent = picker.selectedAgent();
   if (!agent) return;
 
-  const Attachment row =
-      appendAttachment(*tables_.TableAgents2, tables_.TableNodes2->getString("UNIQUE_ID"), agent->toStdString());
+  // The account's row is read again: another program may have deleted it
+  // since it was selected, and a row linked to no account would never run.
+  xbase::Cursor& account = *tables_.TableNodes2;
+  if (account.recno() != 0) account.go(account.recno());
+  if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
+  const Attachment row = appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
   if (QTreeWidgetItem* account = treeMain->currentItem()) {
     auto* node = new QTreeWidgetItem(account, {*agent});
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));

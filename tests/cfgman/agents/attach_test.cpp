@@ -74,6 +74,17 @@ TEST_F(AttachTest, CancelOrOkWithNothingChosenAttachesNothing) {
   }
 }
 
+TEST_F(AttachTest, AnAccountDeletedMeanwhileGetsNoAttachment) {
+  frm->treeMain->setCurrentItem(accountNode(1));
+  auto nodes = xbase::Cursor::open(store.db, "NODES.DBF");  // another program
+  nodes->go(2);
+  nodes->remove();
+  answerPicker("Greeter");
+  EXPECT_THROW(frm->mnuAttachClick(), sys::Error);
+  EXPECT_EQ(pythonRows("Agents.dbf", "AGENT"), "");
+  EXPECT_EQ(accountNode(1)->childCount(), 0);
+}
+
 TEST_F(AttachTest, ThePickerShowsTheAgentsFolderAsItIsNow) {
   frm->pageControlMain->setCurrentWidget(frm->TSaccounts);
   agentFile("added later.agent");
