@@ -161,8 +161,8 @@ void TfrmMain::mnuAttachClick() {
   if (account.recno() != 0) account.go(account.recno());
   if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
   const Attachment row = appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
-  if (QTreeWidgetItem* account = treeMain->currentItem()) {
-    auto* node = new QTreeWidgetItem(account, {*agent});
+  if (QTreeWidgetItem* parent = treeMain->currentItem()) {
+    auto* node = new QTreeWidgetItem(parent, {*agent});
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
     node->setData(0, RecnoRole, static_cast<qulonglong>(row.recno));
   } else {
