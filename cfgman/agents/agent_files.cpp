@@ -26,9 +26,9 @@ std::vector<std::string> listAgentNames(const std::string& agentsFolder) {
   std::vector<std::string> names;
   for (const std::string& file : sys::listFiles(agentsFolder, "*.agent"))
     if (endsWithAgent(file)) names.push_back(file.substr(0, file.size() - kEnding.size()));
-  std::sort(names.begin(), names.end());  // names equal but for case keep one order
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int c = QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;  // names equal but for case keep one order
   });
   return names;
 }

@@ -10,7 +10,8 @@
 
 namespace cfgman {
 
-// Names of the files ending in ".agent", ordered by name ignoring case.
+// Names of the files ending in ".agent" (in that spelling: the only one an
+// agent file is opened by), ordered by name ignoring case.
 std::vector<std::string> listAgentNames(const std::string& agentsFolder);
 
 // Deletes the file of the agent; raises sys::Error when it cannot.

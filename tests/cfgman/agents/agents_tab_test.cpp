@@ -10,21 +10,21 @@ namespace {
 using AgentsTabTest = AgentsFixture;
 
 TEST_F(AgentsTabTest, ListsAgentFilesByNameIgnoringCase) {
-  for (const char* f : {"beta.agent", "Alpha.agent", "alpha2.agent", "notes.txt", "gamma.agent.bak", "agent",
-                        "upper.AGENT", "zeta.agent"})
+  for (const char* f : {"beta.agent", "Beta.agent", "Alpha.agent", "alpha2.agent", "notes.txt", "gamma.agent.bak",
+                        "agent", "upper.AGENT", "zeta.agent"})
     agentFile(f);
   sys::forceDirectories(agents() + "folder.agent/");
   frm->show();
-  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "beta", "zeta"}));
+  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "Beta", "beta", "zeta"}));
   EXPECT_EQ(frm->lstVAgents->headerItem()->text(0), "Agent Name");
 
   // The list follows the folder only when it is re-read (F5 on the tab).
   agentFile("Middle.agent");
   sys::deleteFile(agents() + "zeta.agent");
   frm->pageControlMain->setCurrentWidget(frm->TSagents);
-  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "beta", "zeta"}));
+  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "Beta", "beta", "zeta"}));
   frm->Refresh1->trigger();
-  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "beta", "Middle"}));
+  EXPECT_EQ(captions(), (QStringList{"Alpha", "alpha2", "Beta", "beta", "Middle"}));
 }
 
 TEST_F(AgentsTabTest, ModifyAndDeleteFollowTheSelection) {
@@ -176,7 +176,9 @@ TEST_F(AgentsTabTest, RenameMovesTheFileOrRestoresTheCaption) {
     EXPECT_EQ(dialogs.asked, c.renamed ? QStringList{} : QStringList{"message|Unable to rename agent"});
     EXPECT_NE(agentItem(c.renamed ? c.to : c.from), nullptr) << captions().join(",").toStdString();
     EXPECT_TRUE(agentExists(c.renamed ? c.to : c.from));
-    if (c.renamed && std::string(c.from) != c.to) EXPECT_FALSE(agentExists(c.from));
+    if (c.renamed && std::string(c.from) != c.to) {
+      EXPECT_FALSE(agentExists(c.from));
+    }
   }
   EXPECT_EQ(kxtest::readFileBytes(agents() + "second.agent"), "second's own content");
   EXPECT_FALSE(sys::fileExists(store.root() + "/escaped.agent"));
