@@ -59,7 +59,8 @@ void TfrmMain::buildAgentsTab() {
 }
 
 void TfrmMain::connectAgentsArea() {
-  for (QAction* a : {btnAgentsNew, popAgentsNew}) connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsNewClick);
+  for (QAction* a : {btnAgentsNew, popAgentsNew})
+    connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsNewClick);
   for (QAction* a : {btnAgentsModify, popAgentsProperties})
     connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsModifyClick);
   for (QAction* a : {btnAgentsDelete, popAgentsDelete})
@@ -85,8 +86,10 @@ void TfrmMain::connectAgentsArea() {
   });
   connect(lstVAgents, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popupAgents->popup(lstVAgents->viewport()->mapToGlobal(p)); });
-  for (QAction* a : {AttachAgent1, popAttach}) connect(a, &QAction::triggered, this, &TfrmMain::mnuAttachClick);
-  for (QAction* a : {DetachAgent1, popDetach}) connect(a, &QAction::triggered, this, &TfrmMain::mnuDetachClick);
+  for (QAction* a : {AttachAgent1, popAttach})
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuAttachClick);
+  for (QAction* a : {DetachAgent1, popDetach})
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuDetachClick);
 }
 
 void TfrmMain::RefreshAgents() {
@@ -122,7 +125,8 @@ void TfrmMain::btnAgentsNewClick() {
 }
 
 void TfrmMain::btnAgentsDeleteClick() {
-  if (!dialogs().askYesNo(" Delete Confirmation", "Are you sure you want to delete this agent?")) return;
+  if (!dialogs().askYesNo(" Delete Confirmation", "Are you sure you want to delete this agent?"))
+    return;
   try {
     const QList<QTreeWidgetItem*> selected = lstVAgents->selectedItems();
     if (selected.isEmpty()) throw sys::Error("No agent is selected");
@@ -148,7 +152,8 @@ void TfrmMain::mnuAttachClick() {
   RefreshAgents();
   QCoreApplication::processEvents();
   QStringList names;
-  for (int i = 0; i < lstVAgents->topLevelItemCount(); ++i) names << lstVAgents->topLevelItem(i)->text(0);
+  for (int i = 0; i < lstVAgents->topLevelItemCount(); ++i)
+    names << lstVAgents->topLevelItem(i)->text(0);
   TfrmAgents picker(names, this);
   if (dialogs().runModal(picker) != QDialog::Accepted) return;
   // OK with no entry chosen attaches nothing.
@@ -160,7 +165,8 @@ void TfrmMain::mnuAttachClick() {
   xbase::Cursor& account = *tables_.TableNodes2;
   if (account.recno() != 0) account.go(account.recno());
   if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
-  const Attachment row = appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
+  const Attachment row =
+      appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
   if (QTreeWidgetItem* parent = treeMain->currentItem()) {
     auto* node = new QTreeWidgetItem(parent, {*agent});
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
@@ -175,7 +181,8 @@ void TfrmMain::mnuAttachClick() {
 
 void TfrmMain::mnuDetachClick() {
   if (!tables_.isOpen()) return;
-  if (!dialogs().askYesNo("Removal Confirmation", "Are you sure you want to detatch this agent?")) return;
+  if (!dialogs().askYesNo("Removal Confirmation", "Are you sure you want to detatch this agent?"))
+    return;
   tables_.TableAgents2->remove();
   populateGroups();
   treeMain->expandAll();

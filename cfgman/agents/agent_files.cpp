@@ -15,7 +15,8 @@ constexpr std::string_view kEnding = ".agent";
 bool endsWithAgent(const std::string& file) {
   // The listing matches letters without regard to case; the file of an agent
   // is always opened as name + ".agent", so only that spelling names one.
-  return file.size() > kEnding.size() && file.compare(file.size() - kEnding.size(), kEnding.size(), kEnding) == 0;
+  return file.size() > kEnding.size() &&
+         file.compare(file.size() - kEnding.size(), kEnding.size(), kEnding) == 0;
 }
 
 }  // namespace
@@ -38,11 +39,12 @@ void deleteAgentFile(const std::string& agentsFolder, const std::string& name) {
 }
 
 bool isAgentFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
-         name.find('\0') == std::string::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-bool renameAgentFile(const std::string& agentsFolder, const std::string& from, const std::string& to) {
+bool renameAgentFile(const std::string& agentsFolder, const std::string& from,
+                     const std::string& to) {
   if (from == to) return true;
   if (!isAgentFileName(from) || !isAgentFileName(to)) return false;
   const std::string source = store::agentFilePath(agentsFolder, from);

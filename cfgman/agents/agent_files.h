@@ -25,6 +25,7 @@ bool isAgentFileName(const std::string& name);
 // cannot name an agent file, the agent's file is missing, an agent of the
 // new name exists, or the system refuses. Renaming to the same name is a
 // success that changes nothing.
-bool renameAgentFile(const std::string& agentsFolder, const std::string& from, const std::string& to);
+bool renameAgentFile(const std::string& agentsFolder, const std::string& from,
+                     const std::string& to);
 
 }  // namespace cfgman

@@ -5,7 +5,8 @@
 
 namespace cfgman {
 
-Attachment appendAttachment(xbase::Cursor& agents, const std::string& accountId, const std::string& agentName) {
+Attachment appendAttachment(xbase::Cursor& agents, const std::string& accountId,
+                            const std::string& agentName) {
   const sys::DateTime when = sys::now();
   agents.insert();
   try {

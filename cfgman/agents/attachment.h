@@ -19,6 +19,7 @@ struct Attachment {
 };
 
 // Appends the row through `agents` (a view of Agents.dbf), which is left on it.
-Attachment appendAttachment(xbase::Cursor& agents, const std::string& accountId, const std::string& agentName);
+Attachment appendAttachment(xbase::Cursor& agents, const std::string& accountId,
+                            const std::string& agentName);
 
 }  // namespace cfgman

@@ -5,9 +5,9 @@
 // reports them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,19 +26,25 @@ class AgentsFixture : public ::testing::Test, protected WindowTestParts {
   void SetUp() override {
     store.org("ORG1");
     store.folder("G1", "ORG1", "Sales");
-    for (const char* id : {"ACCT01", "ACCT02"}) store.account(id, "G1", std::string("Account ") + id);
+    for (const char* id : {"ACCT01", "ACCT02"})
+      store.account(id, "G1", std::string("Account ") + id);
     startWindow();
     ASSERT_TRUE(frm->started());
   }
   void TearDown() override { frm->close(); }
 
   std::string agents() const { return store.root() + "/agents/"; }
-  void agentFile(const std::string& file) { kxtest::writeFileBytes(agents() + file, "[MAIN]\nAgentType=MESSAGE\n"); }
-  bool agentExists(const std::string& name) const { return sys::fileExists(agents() + name + ".agent"); }
+  void agentFile(const std::string& file) {
+    kxtest::writeFileBytes(agents() + file, "[MAIN]\nAgentType=MESSAGE\n");
+  }
+  bool agentExists(const std::string& name) const {
+    return sys::fileExists(agents() + name + ".agent");
+  }
 
   QStringList captions() const {
     QStringList out;
-    for (int i = 0; i < frm->lstVAgents->topLevelItemCount(); ++i) out << frm->lstVAgents->topLevelItem(i)->text(0);
+    for (int i = 0; i < frm->lstVAgents->topLevelItemCount(); ++i)
+      out << frm->lstVAgents->topLevelItem(i)->text(0);
     return out;
   }
   QTreeWidgetItem* agentItem(const QString& caption) const {
@@ -53,13 +59,16 @@ class AgentsFixture : public ::testing::Test, protected WindowTestParts {
     dialogs.fill = [this, agent, result](QDialog& d) {
       auto& picker = dynamic_cast<TfrmAgents&>(d);
       offered.clear();
-      for (int i = 0; i < picker.lstAgents->count(); ++i) offered << picker.lstAgents->item(i)->text();
+      for (int i = 0; i < picker.lstAgents->count(); ++i)
+        offered << picker.lstAgents->item(i)->text();
       if (agent) picker.lstAgents->findItems(*agent, Qt::MatchExactly).first()->setSelected(true);
       return result;
     };
   }
 
-  QTreeWidgetItem* accountNode(int i) const { return frm->treeMain->topLevelItem(0)->child(0)->child(i); }
+  QTreeWidgetItem* accountNode(int i) const {
+    return frm->treeMain->topLevelItem(0)->child(0)->child(i);
+  }
   static QStringList children(const QTreeWidgetItem* n) {
     QStringList out;
     for (int i = 0; i < n->childCount(); ++i) out << n->child(i)->text(0);
@@ -70,11 +79,12 @@ class AgentsFixture : public ::testing::Test, protected WindowTestParts {
   // marked deleted are left out).
   std::string pythonRows(const std::string& table, const std::string& columns) const {
     const char* python = std::getenv("KARVIX_PYTHON");
-    const std::string cmd = std::string(python ? python : "/usr/bin/python3") +
-                            " -c 'import sys, dbfread\n"
-                            "for r in dbfread.DBF(sys.argv[1], ignorecase=True, load=True):\n"
-                            "    print(\"|\".join(str(r[c] or \"\").strip() for c in sys.argv[2].split(\",\")))' '" +
-                            store.db + table + "' '" + columns + "' 2>&1";
+    const std::string cmd =
+        std::string(python ? python : "/usr/bin/python3") +
+        " -c 'import sys, dbfread\n"
+        "for r in dbfread.DBF(sys.argv[1], ignorecase=True, load=True):\n"
+        "    print(\"|\".join(str(r[c] or \"\").strip() for c in sys.argv[2].split(\",\")))' '" +
+        store.db + table + "' '" + columns + "' 2>&1";
     std::string out;
     FILE* p = ::popen(cmd.c_str(), "r");
     char buf[4096];

@@ -10,8 +10,8 @@ namespace {
 using AgentsTabTest = AgentsFixture;
 
 TEST_F(AgentsTabTest, ListsAgentFilesByNameIgnoringCase) {
-  for (const char* f : {"beta.agent", "Beta.agent", "Alpha.agent", "alpha2.agent", "notes.txt", "gamma.agent.bak",
-                        "agent", "upper.AGENT", "zeta.agent"})
+  for (const char* f : {"beta.agent", "Beta.agent", "Alpha.agent", "alpha2.agent", "notes.txt",
+                        "gamma.agent.bak", "agent", "upper.AGENT", "zeta.agent"})
     agentFile(f);
   sys::forceDirectories(agents() + "folder.agent/");
   frm->show();
@@ -112,7 +112,7 @@ TEST_F(AgentsTabTest, DeleteAsksAndRemovesOnlyTheFile) {
     const char* name;
     bool answer;
     bool select;
-    bool removedBehind;  // another program removed the file first
+    bool removedBehind;   // another program removed the file first
     const char* message;  // "" for none
     QStringList after;
   };
@@ -173,7 +173,8 @@ TEST_F(AgentsTabTest, RenameMovesTheFileOrRestoresTheCaption) {
     QCoreApplication::processEvents();  // the delegate commits the edit queued
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    EXPECT_EQ(dialogs.asked, c.renamed ? QStringList{} : QStringList{"message|Unable to rename agent"});
+    EXPECT_EQ(dialogs.asked,
+              c.renamed ? QStringList{} : QStringList{"message|Unable to rename agent"});
     EXPECT_NE(agentItem(c.renamed ? c.to : c.from), nullptr) << captions().join(",").toStdString();
     EXPECT_TRUE(agentExists(c.renamed ? c.to : c.from));
     if (c.renamed && std::string(c.from) != c.to) {

@@ -104,7 +104,8 @@ TEST_F(AttachTest, DetachAsksAndRemovesOnlyTheChosenRow) {
     dialogs.asked.clear();
     dialogs.answers = {answer};
     frm->popDetach->trigger();
-    EXPECT_EQ(dialogs.asked, QStringList{"Removal Confirmation|Are you sure you want to detatch this agent?"});
+    EXPECT_EQ(dialogs.asked,
+              QStringList{"Removal Confirmation|Are you sure you want to detatch this agent?"});
   };
   detachSecond(false);
   EXPECT_EQ(accountNode(0)->childCount(), 2);
@@ -127,13 +128,17 @@ TEST(AgentPicker, ClosesAsOkOnDoubleClickAndDefaultButton) {
     int result;
     std::optional<QString> chosen;
   };
-  const auto doubleClick = [](TfrmAgents& p) { Q_EMIT p.lstAgents->itemDoubleClicked(p.lstAgents->item(1)); };
+  const auto doubleClick = [](TfrmAgents& p) {
+    Q_EMIT p.lstAgents->itemDoubleClicked(p.lstAgents->item(1));
+  };
   const Case cases[] = {
       {"double-click", 1, doubleClick, QDialog::Accepted, "beta"},
-      {"Enter", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); }, QDialog::Accepted, "alpha"},
-      {"Enter, nothing chosen", -1, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); }, QDialog::Accepted,
-       std::nullopt},
-      {"Escape", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Escape); }, QDialog::Rejected, "alpha"},
+      {"Enter", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); }, QDialog::Accepted,
+       "alpha"},
+      {"Enter, nothing chosen", -1, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Return); },
+       QDialog::Accepted, std::nullopt},
+      {"Escape", 0, [](TfrmAgents& p) { QTest::keyClick(&p, Qt::Key_Escape); }, QDialog::Rejected,
+       "alpha"},
       {"Cancel", 0, [](TfrmAgents& p) { p.btnCancel->click(); }, QDialog::Rejected, "alpha"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
