@@ -130,8 +130,26 @@ class TfrmMain : public QMainWindow {
   void btnAgentsModifyClick();
 
   // --- Agents tab, agent picker, attach and detach (main_window_agents.cpp).
+ public:
+  QToolBar* toolbarAgents;
+  QAction *btnAgentsNew, *btnAgentsModify, *btnAgentsDelete;
+  QMenu* popupAgents;
+  QAction *popAgentsNew, *popAgentsDelete, *popAgentsProperties;
+  // Pause between the steps that let the agent wizard's file settle before
+  // the list is re-read (10 ms by default).
+  std::function<void()> agentListPause;
+
+ public Q_SLOTS:
   void RefreshAgents();
+  void btnAgentsNewClick();
+  void btnAgentsDeleteClick();
+  // The end of an in-place edit of an agent's caption: renames its file.
+  void lstVAgentsEdited(QTreeWidgetItem* item, const QString& text);
+  void lstVAgentsChange();
+  // Attaches the agent picked in TfrmAgents to the account on which
+  // TableNodes2 stands and adds its node under the tree's selected node.
   void mnuAttachClick();
+  // Deletes the attachment row on which TableAgents2 stands.
   void mnuDetachClick();
   // --- end of the Agents tab.
 
