@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/tree_icons.h"
 #include "cfgman/agents/agent_files.h"
 #include "cfgman/agents/agent_picker.h"
 #include "cfgman/agents/attachment.h"
@@ -169,6 +170,7 @@ void TfrmMain::mnuAttachClick() {
       appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
   if (QTreeWidgetItem* parent = treeMain->currentItem()) {
     auto* node = new QTreeWidgetItem(parent, {*agent});
+    node->setIcon(0, treeIcon(NodeKind::Agent));
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
     node->setData(0, RecnoRole, static_cast<qulonglong>(row.recno));
   } else {
