@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QStyle>
+#include <iterator>
 #include <QVBoxLayout>
 
 namespace cfgman {
@@ -42,7 +44,9 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   lstVCatagory->setMovement(QListView::Static);
   lstVCatagory->setFlow(QListView::TopToBottom);
   lstVCatagory->setSelectionMode(QAbstractItemView::SingleSelection);
-  for (const Category& c : kCategories) lstVCatagory->addItem(c.shown);
+  const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxQuestion, QStyle::SP_ComputerIcon};
+  for (std::size_t i = 0; i < std::size(kCategories); ++i)
+    lstVCatagory->addItem(new QListWidgetItem(style()->standardIcon(icons[i]), kCategories[i].shown));
   lblCategories->setBuddy(lstVCatagory);
   left->addWidget(lblCategories);
   left->addWidget(lstVCatagory, 1);

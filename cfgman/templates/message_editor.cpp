@@ -21,12 +21,13 @@ const char* const kAttachmentFilter =
     "All Files (*.*)|*.*|Compressed Files (*.ZIP)|*.ZIP|Text Files (*.TXT)|*.TXT|Document Files "
     "(*.DOC)|*.DOC|Sound Files (*.WAV)|*.WAV|HTML Document (*.HTM)|*.HTM";
 
-// The local files a drag carries; none when it carries anything else.
+// The local files a drag carries; none when it carries anything else
+// (text, web addresses, folders), which the editor does not take.
 QStringList droppedFiles(const QMimeData* data) {
   QStringList files;
   if (!data || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) return {};
+    if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) return {};
     files << url.toLocalFile();
   }
   return files;

@@ -164,14 +164,17 @@ TEST_F(MessageEditorTest, AttachedFileThatIsGoneFailsTheSaveAndKeepsTheChanges) 
 }
 
 TEST_F(MessageEditorTest, FilesDroppedOnOneOfTwoEditorsAreAttachedThereOnly) {
-  const std::string a = makeFile("report.pdf", "%PDF"), b = makeFile("song.wav", "RIFF");
+  const std::string a = makeFile("report.pdf", "%PDF");
+  const std::string b = makeFile(std::string(100, 'n') + ".wav", "RIFF");  // a long path
   TfrmMessage* one = newEditor();
   TfrmMessage* two = newEditor();
+  dropFiles(one, {q(a), q(dir.path())});  // a folder among them: nothing is taken
+  EXPECT_EQ(one->lstVAttach->topLevelItemCount(), 0);
   dropFiles(one, {q(a)});
   dropFiles(one->REBody->viewport(), {q(b)});  // onto the body
   ASSERT_EQ(one->lstVAttach->topLevelItemCount(), 2);
   EXPECT_EQ(one->lstVAttach->topLevelItem(0)->text(0), "report.pdf");
-  EXPECT_EQ(one->lstVAttach->topLevelItem(1)->text(0), "song.wav");
+  EXPECT_EQ(one->lstVAttach->topLevelItem(1)->text(0), q(std::string(100, 'n') + ".wav"));
   EXPECT_EQ(one->lstAtt, (QStringList{q(a), q(b)}));
   EXPECT_TRUE(one->lstVAttach->isVisible());
   EXPECT_TRUE(one->REBody->toPlainText().isEmpty());
