@@ -147,6 +147,9 @@ void TfrmMessage::buildMenus() {
   NewAttachment1 = item(PopupMenu1, "New Attachment(s)...", "NewAttachment1");
   PopupMenu1->addSeparator();
   DeleteAttachment1 = item(PopupMenu1, "Remove Attachment(s)...", "DeleteAttachment1");
+  // The attachment list is hidden while it is empty, so its pop-up menu
+  // cannot add the first file: the Insert menu offers the same command.
+  insert->addAction(NewAttachment1);
 }
 
 void TfrmMessage::connectSignals() {
