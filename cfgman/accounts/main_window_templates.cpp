@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "cfgman/accounts/main_window.h"
 #include "cfgman/status/operator_dialogs.h"

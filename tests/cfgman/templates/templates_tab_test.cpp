@@ -180,6 +180,15 @@ TEST_F(TemplatesTabTest, ModifyOpensTheSelectedTemplateAndSavesItBackInPlace) {
   const mail::TmsMessage saved = load(templates() + "A.eml");
   EXPECT_EQ(saved.bodyLines(), std::vector<std::string>{"changed"});
   EXPECT_EQ(saved.sender(), (mail::MailAddress{"Saved Sender", "saved@example.com"}));
+
+  // A template that is gone by the time it is opened: the error goes up to
+  // the application's handler and no editor is left behind.
+  discardEditors();
+  selectRow("b");
+  sys::deleteFile(templates() + "b.eml");
+  EXPECT_THROW(frm->btnARModifyClick(), std::exception);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(openEditors().isEmpty());
 }
 
 TEST_F(TemplatesTabTest, CreateNewInTheActionDialogOpensAnEditorThatTakesTypingWhileTheDialogIsOpen) {
