@@ -176,19 +176,23 @@ void TfrmMessage::connectSignals() {
 }
 
 void TfrmMessage::showEditor() {
-  // A modal dialog blocks every window that is not its own; an editor
-  // opened from one becomes a window of that dialog so that it can be used
-  // while the dialog stays open (it is not the dialog's child, so it lives
-  // on after the dialog).
-  QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != this) {
-    modal->winId();
-    winId();
-    windowHandle()->setTransientParent(modal->windowHandle());
-  }
+  followModal();
   show();
   raise();
   activateWindow();
+}
+
+void TfrmMessage::followModal() {
+  // A modal dialog blocks every window that is not its own; an editor
+  // opened from one becomes a window of that dialog so that it can be used
+  // while the dialog stays open. It is not the dialog's child, so it lives
+  // on after the dialog, and then belongs to the dialog below, if any.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == this) return;
+  modal->winId();
+  winId();
+  windowHandle()->setTransientParent(modal->windowHandle());
+  connect(modal, &QObject::destroyed, this, &TfrmMessage::followModal, Qt::UniqueConnection);
 }
 
 void TfrmMessage::showEvent(QShowEvent* event) {
@@ -216,6 +220,13 @@ void TfrmMessage::edtSubjectChange() {
 }
 
 void TfrmMessage::REBodyEnter() { pnlSubject->setCurrentWidget(lblSubject); }
+
+bool TfrmMessage::REBodyKeyDown(const QKeyEvent* key) {
+  const bool backTab =
+      key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+  if (backTab) lblSubjectClick();
+  return backTab;
+}
 
 // Edit commands: undo and select all act on the body, cut, copy and paste
 // on the box that has the focus.
@@ -309,13 +320,7 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == edtSubject && t == QEvent::FocusOut) edtSubjectExit();
   if (watched == REBody && t == QEvent::FocusIn) REBodyEnter();
-  if (watched == REBody && t == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    if (k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier))) {
-      lblSubjectClick();
-      return true;
-    }
-  }
+  if (watched == REBody && t == QEvent::KeyPress && REBodyKeyDown(static_cast<QKeyEvent*>(event))) return true;
   // Files dragged over the body are attached; text dragged there is the
   // body's own.
   if (watched == REBody->viewport() && (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)) {

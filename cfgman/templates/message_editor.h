@@ -23,13 +23,15 @@
 //
 // An editor opened while a modal dialog runs (the action dialog's "&Create
 // New") is shown as a window of that dialog, so that the dialog does not
-// block it, and stays open when the dialog closes.
+// block it; it stays open when the dialog closes and then belongs to the
+// modal dialog below (the agent wizard), which does not block it either.
 #pragma once
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -107,6 +109,8 @@ class TfrmMessage : public QMainWindow {
   void edtSubjectExit();
   void edtSubjectChange();
   void REBodyEnter();
+  // Shift+Tab in the body goes to the subject box; true when the key was used.
+  bool REBodyKeyDown(const QKeyEvent* key);
   // Files dropped onto the window.
   void AppMessage(const QStringList& files);
   // True when the editor may close (asks about unsaved changes).
@@ -120,6 +124,7 @@ class TfrmMessage : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void followModal();
   void buildMenus();
   void buildEditItems(QMenu* menu, bool pasteShortcut);
   void connectSignals();

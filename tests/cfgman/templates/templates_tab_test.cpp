@@ -196,9 +196,20 @@ TEST_F(TemplatesTabTest, CreateNewInTheActionDialogOpensAnEditorThatTakesTypingW
   routes.install(dialogs);
   QPointer<TfrmMessage> editor;
   QString typedWhileOpen, typedIntoBlocked;
-  routes.wizard = [](TfrmNewAgent& w) {
+  QString typedAfterTheActionDialog;
+  routes.wizard = [&](TfrmNewAgent& w) -> int {
+    w.setWindowModality(Qt::ApplicationModal);
+    w.show();
     w.entries().addAction(&w);
-    return QDialog::Rejected;
+    w.entries().addAction(&w);  // another action dialog, opened and cancelled
+    // The action dialogs are gone; the wizard, still modal, leaves the
+    // editor usable as well.
+    if (!editor.isNull()) {
+      QTest::keyClick(editor->windowHandle(), '?');
+      typedAfterTheActionDialog = editor->REBody->toPlainText();
+    }
+    w.reject();
+    return int(QDialog::Rejected);
   };
   routes.actions.push_back([&](TfrmAction& a) -> int {
     // Shown as exec() shows it: modal for the whole application.
@@ -227,14 +238,21 @@ TEST_F(TemplatesTabTest, CreateNewInTheActionDialogOpensAnEditorThatTakesTypingW
     a.reject();
     return int(QDialog::Rejected);
   });
+  routes.actions.push_back([](TfrmAction& a) -> int {
+    a.setWindowModality(Qt::ApplicationModal);
+    a.show();
+    a.reject();
+    return int(QDialog::Rejected);
+  });
   frm->A1Click();
   EXPECT_EQ(typedWhileOpen, "Hi");
   EXPECT_EQ(typedIntoBlocked, "");
+  EXPECT_EQ(typedAfterTheActionDialog, "Hi?");
   ASSERT_FALSE(editor.isNull());  // outlives the dialogs
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(frm->pageControlMain->currentWidget(), frm->TStemplates);
   QTest::keyClick(editor->windowHandle(), '!');
-  EXPECT_EQ(editor->REBody->toPlainText(), "Hi!");
+  EXPECT_EQ(editor->REBody->toPlainText(), "Hi?!");
 }
 
 }  // namespace
