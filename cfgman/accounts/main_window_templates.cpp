@@ -107,7 +107,8 @@ void TfrmMain::btnARModifyClick() {
 }
 
 void TfrmMain::btnARDeleteClick() {
-  if (!dialogs().askYesNo(" Delete Confirmation", "Are you sure you want to delete this template?")) return;
+  if (!dialogs().askYesNo(" Delete Confirmation", "Are you sure you want to delete this template?"))
+    return;
   try {
     const QList<QTreeWidgetItem*> selected = lstVTemplates->selectedItems();
     if (selected.isEmpty()) throw sys::Error("No template is selected");

@@ -13,8 +13,10 @@ QStringList nameFilters(const QString& filter) {
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = QString(parts[i + 1]).replace(';', ' ');
-    if (parts[i].endsWith("(" + patterns + ")")) out << parts[i];
-    else out << parts[i] + " (" + patterns + ")";
+    if (parts[i].endsWith("(" + patterns + ")"))
+      out << parts[i];
+    else
+      out << parts[i] + " (" + patterns + ")";
   }
   return out;
 }
@@ -29,14 +31,16 @@ QStringList fileDialog(QWidget* parent, const FilePickRequest& r) {
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(r.mode == PickMode::OpenMany ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dlg.setFileMode(r.mode == PickMode::OpenMany ? QFileDialog::ExistingFiles
+                                                 : QFileDialog::ExistingFile);
   }
   dlg.setNameFilters(nameFilters(r.filter));
   dlg.setDefaultSuffix(r.defaultExt);
   if (!r.initialDir.isEmpty()) dlg.setDirectory(r.initialDir);
   // A wildcard as the initial name only narrows the listing, which the
   // filter already does; a plain name is preselected.
-  if (!r.fileName.isEmpty() && !r.fileName.contains('*') && !r.fileName.contains('?')) dlg.selectFile(r.fileName);
+  if (!r.fileName.isEmpty() && !r.fileName.contains('*') && !r.fileName.contains('?'))
+    dlg.selectFile(r.fileName);
   if (dlg.exec() != QDialog::Accepted) return {};
   return dlg.selectedFiles();
 }

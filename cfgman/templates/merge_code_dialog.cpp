@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
-#include <iterator>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace cfgman {
 namespace {
@@ -46,7 +46,8 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   lstVCatagory->setSelectionMode(QAbstractItemView::SingleSelection);
   const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxQuestion, QStyle::SP_ComputerIcon};
   for (std::size_t i = 0; i < std::size(kCategories); ++i)
-    lstVCatagory->addItem(new QListWidgetItem(style()->standardIcon(icons[i]), kCategories[i].shown));
+    lstVCatagory->addItem(
+        new QListWidgetItem(style()->standardIcon(icons[i]), kCategories[i].shown));
   lblCategories->setBuddy(lstVCatagory);
   left->addWidget(lblCategories);
   left->addWidget(lstVCatagory, 1);
@@ -61,7 +62,8 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
       lstVPos, "lstVPos", {"Subject", "FromName", "Date", "To", "CC"});
   pnlSystem = panel(
       "System merge codes give information about the account that is processing the message. For "
-      "example, <<SYSTEM~CURRENTNODEADDRESS>> places the e-mail address of the account into the reply.",
+      "example, <<SYSTEM~CURRENTNODEADDRESS>> places the e-mail address of the account into the "
+      "reply.",
       lstVPos2, "lstVPos2", {"CURRENTNODE", "CURRENTNODEADDRESS"});
   right->addWidget(pnlReplyHeader, 1);
   right->addWidget(pnlSystem, 1);
@@ -85,7 +87,8 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(btnCancel);
   layout->addLayout(buttons);
 
-  connect(lstVCatagory, &QListWidget::itemSelectionChanged, this, &TfrmUpdateField::lstVCatagoryChange);
+  connect(lstVCatagory, &QListWidget::itemSelectionChanged, this,
+          &TfrmUpdateField::lstVCatagoryChange);
   connect(lstVPos, &QTreeWidget::itemClicked, this, &TfrmUpdateField::lstVPosClick);
   connect(lstVPos, &QTreeWidget::itemDoubleClicked, this, &TfrmUpdateField::lstVPosDblClick);
   connect(lstVPos2, &QTreeWidget::itemClicked, this, &TfrmUpdateField::lstVPos2Click);
@@ -147,8 +150,10 @@ void TfrmUpdateField::lstVPos2DblClick() {
 
 bool TfrmUpdateField::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyRelease) {
-    if (watched == lstVPos) lstVPosKeyUp();
-    else if (watched == lstVPos2) lstVPos2KeyUp();
+    if (watched == lstVPos)
+      lstVPosKeyUp();
+    else if (watched == lstVPos2)
+      lstVPos2KeyUp();
   }
   return QDialog::eventFilter(watched, event);
 }

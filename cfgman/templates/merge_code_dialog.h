@@ -55,7 +55,8 @@ class TfrmUpdateField : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* panel(const QString& text, QTreeWidget*& list, const char* name, const QStringList& entries);
+  QWidget* panel(const QString& text, QTreeWidget*& list, const char* name,
+                 const QStringList& entries);
   void copyEntry(const QTreeWidget* list);
 
   QString categoryCode_;

@@ -101,16 +101,17 @@ TfrmMessage::TfrmMessage(const QString& templatesFolder_) : templatesFolder(temp
 TfrmMessage::~TfrmMessage() = default;
 
 void TfrmMessage::buildEditItems(QMenu* menu, bool pasteShortcut) {
-  connect(item(menu, "&Undo", "EditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
-          &TfrmMessage::EditUndo);
-  connect(item(menu, "Cu&t", "EditCut", QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered, this,
-          &TfrmMessage::EditCut);
-  connect(item(menu, "&Copy", "EditCopy", QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered, this,
-          &TfrmMessage::EditCopy);
-  connect(item(menu, "&Paste", "EditPaste", pasteShortcut ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence()),
+  connect(item(menu, "&Undo", "EditUndo", QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered,
+          this, &TfrmMessage::EditUndo);
+  connect(item(menu, "Cu&t", "EditCut", QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered,
+          this, &TfrmMessage::EditCut);
+  connect(item(menu, "&Copy", "EditCopy", QKeySequence(Qt::CTRL | Qt::Key_C)), &QAction::triggered,
+          this, &TfrmMessage::EditCopy);
+  connect(item(menu, "&Paste", "EditPaste",
+               pasteShortcut ? QKeySequence(Qt::CTRL | Qt::Key_V) : QKeySequence()),
           &QAction::triggered, this, &TfrmMessage::EditPaste);
-  connect(item(menu, "&Select All...", "EditSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A)), &QAction::triggered,
-          this, &TfrmMessage::EditSelectAll);
+  connect(item(menu, "&Select All...", "EditSelectAll", QKeySequence(Qt::CTRL | Qt::Key_A)),
+          &QAction::triggered, this, &TfrmMessage::EditSelectAll);
 }
 
 void TfrmMessage::buildMenus() {
@@ -222,8 +223,8 @@ void TfrmMessage::edtSubjectChange() {
 void TfrmMessage::REBodyEnter() { pnlSubject->setCurrentWidget(lblSubject); }
 
 bool TfrmMessage::REBodyKeyDown(const QKeyEvent* key) {
-  const bool backTab =
-      key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+  const bool backTab = key->key() == Qt::Key_Backtab ||
+                       (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
   if (backTab) lblSubjectClick();
   return backTab;
 }
@@ -231,24 +232,32 @@ bool TfrmMessage::REBodyKeyDown(const QKeyEvent* key) {
 // Edit commands: undo and select all act on the body, cut, copy and paste
 // on the box that has the focus.
 
-QLineEdit* TfrmMessage::focusedSubject() const { return focusWidget() == edtSubject ? edtSubject : nullptr; }
+QLineEdit* TfrmMessage::focusedSubject() const {
+  return focusWidget() == edtSubject ? edtSubject : nullptr;
+}
 
 void TfrmMessage::EditUndo() { REBody->undo(); }
 void TfrmMessage::EditSelectAll() { REBody->selectAll(); }
 
 void TfrmMessage::EditCut() {
-  if (QLineEdit* s = focusedSubject()) s->cut();
-  else if (focusWidget() == REBody) REBody->cut();
+  if (QLineEdit* s = focusedSubject())
+    s->cut();
+  else if (focusWidget() == REBody)
+    REBody->cut();
 }
 
 void TfrmMessage::EditCopy() {
-  if (QLineEdit* s = focusedSubject()) s->copy();
-  else if (focusWidget() == REBody) REBody->copy();
+  if (QLineEdit* s = focusedSubject())
+    s->copy();
+  else if (focusWidget() == REBody)
+    REBody->copy();
 }
 
 void TfrmMessage::EditPaste() {
-  if (QLineEdit* s = focusedSubject()) s->paste();
-  else if (focusWidget() == REBody) REBody->paste();
+  if (QLineEdit* s = focusedSubject())
+    s->paste();
+  else if (focusWidget() == REBody)
+    REBody->paste();
 }
 
 // Attachments.
@@ -297,7 +306,9 @@ void TfrmMessage::DeleteAttachment1Click() {
   if (lstVAttach->topLevelItemCount() == 0) closeAttachmentPane();
 }
 
-void TfrmMessage::PopupMenu1Popup() { DeleteAttachment1->setEnabled(!lstVAttach->selectedItems().isEmpty()); }
+void TfrmMessage::PopupMenu1Popup() {
+  DeleteAttachment1->setEnabled(!lstVAttach->selectedItems().isEmpty());
+}
 
 // Dropped files.
 
@@ -320,14 +331,18 @@ bool TfrmMessage::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == edtSubject && t == QEvent::FocusOut) edtSubjectExit();
   if (watched == REBody && t == QEvent::FocusIn) REBodyEnter();
-  if (watched == REBody && t == QEvent::KeyPress && REBodyKeyDown(static_cast<QKeyEvent*>(event))) return true;
+  if (watched == REBody && t == QEvent::KeyPress && REBodyKeyDown(static_cast<QKeyEvent*>(event)))
+    return true;
   // Files dragged over the body are attached; text dragged there is the
   // body's own.
-  if (watched == REBody->viewport() && (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)) {
+  if (watched == REBody->viewport() &&
+      (t == QEvent::DragEnter || t == QEvent::DragMove || t == QEvent::Drop)) {
     auto* d = static_cast<QDropEvent*>(event);
     if (!droppedFiles(d->mimeData()).isEmpty()) {
-      if (t == QEvent::Drop) dropEvent(d);
-      else d->acceptProposedAction();
+      if (t == QEvent::Drop)
+        dropEvent(d);
+      else
+        d->acceptProposedAction();
       return true;
     }
   }

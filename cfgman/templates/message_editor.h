@@ -27,11 +27,11 @@
 // modal dialog below (the agent wizard), which does not block it either.
 #pragma once
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>

@@ -87,8 +87,9 @@ bool TfrmMessage::FileSaveAs() {
 
 void TfrmMessage::FileOpen() {
   if (modified_ && !askToSave()) return;
-  const FilePickRequest request{"Rich Text Files (*.EML)|*.EML|Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "",
-                                "", q(sys::programFolder())};
+  const FilePickRequest request{
+      "Rich Text Files (*.EML)|*.EML|Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "", "",
+      q(sys::programFolder())};
   const std::optional<QString> chosen = pickFile(this, request);
   if (!chosen) return;
   // Loaded aside: a file that cannot be read leaves the editor as it was.
@@ -109,7 +110,8 @@ void TfrmMessage::FilePrint() {
 void TfrmMessage::Close1Click() { close(); }
 
 bool TfrmMessage::askToSave() {
-  const QString text = currentFile.isEmpty() ? QString("Save changes?") : QString("Save changes to %1?").arg(currentFile);
+  const QString text = currentFile.isEmpty() ? QString("Save changes?")
+                                             : QString("Save changes to %1?").arg(currentFile);
   switch (dialogs().askYesNoCancel(kQuestionTitle, text)) {
     case OperatorDialogs::Answer::Yes:
       return FileSave();

@@ -12,7 +12,8 @@ class QWidget;
 
 namespace cfgman {
 
-using TextPrinter = std::function<bool(QWidget* parent, const QString& jobName, const QString& text)>;
+using TextPrinter =
+    std::function<bool(QWidget* parent, const QString& jobName, const QString& text)>;
 
 bool printText(QWidget* parent, const QString& jobName, const QString& text);
 // Installs a printer (an empty function restores the print dialog); returns

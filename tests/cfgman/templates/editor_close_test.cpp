@@ -44,7 +44,8 @@ TEST_F(EditorCloseTest, EachAnswerToTheCloseQuestion) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     if (c.answer) {
-      const QString text = c.hasFile ? "Save changes to " + q(target) + "?" : QString("Save changes?");
+      const QString text =
+          c.hasFile ? "Save changes to " + q(target) + "?" : QString("Save changes?");
       EXPECT_EQ(dialogs.asked, QStringList{"Confirm|" + text});
     } else {
       EXPECT_TRUE(dialogs.asked.isEmpty());

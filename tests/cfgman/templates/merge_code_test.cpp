@@ -4,8 +4,8 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "templates_support.h"
 #include "cfgman/templates/merge_code_dialog.h"
+#include "templates_support.h"
 
 namespace cfgman::testing {
 namespace {
@@ -44,8 +44,10 @@ TEST_F(MergeCodeTest, CatalogueOpensOnReplyToHeaderWithItsEntries) {
   EXPECT_FALSE(f.pnlSystem->isVisible());
   EXPECT_EQ(f.lstVPos->headerItem()->text(0), "Possible Uses");
   QStringList reply, system;
-  for (int i = 0; i < f.lstVPos->topLevelItemCount(); ++i) reply << f.lstVPos->topLevelItem(i)->text(0);
-  for (int i = 0; i < f.lstVPos2->topLevelItemCount(); ++i) system << f.lstVPos2->topLevelItem(i)->text(0);
+  for (int i = 0; i < f.lstVPos->topLevelItemCount(); ++i)
+    reply << f.lstVPos->topLevelItem(i)->text(0);
+  for (int i = 0; i < f.lstVPos2->topLevelItemCount(); ++i)
+    system << f.lstVPos2->topLevelItem(i)->text(0);
   EXPECT_EQ(reply, (QStringList{"Subject", "FromName", "Date", "To", "CC"}));
   EXPECT_EQ(system, (QStringList{"CURRENTNODE", "CURRENTNODEADDRESS"}));
 }
@@ -124,7 +126,8 @@ TEST_F(MergeCodeTest, EachWayOfChoosingInsertsItsCode) {
     e->REBody->setTextCursor(at);
     e->setModified(false);
     insertWith(e, c.use);
-    EXPECT_EQ(e->REBody->toPlainText(), c.inserted ? "Hello " + QString(c.inserted) + "world" : "Hello world");
+    EXPECT_EQ(e->REBody->toPlainText(),
+              c.inserted ? "Hello " + QString(c.inserted) + "world" : "Hello world");
     EXPECT_EQ(e->modified(), c.inserted != nullptr);
     discardEditors();
   }

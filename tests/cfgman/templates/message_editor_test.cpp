@@ -25,7 +25,8 @@ TEST_F(MessageEditorTest, SavedTemplateReadsBackInTheEditorAndInTheProcessorsAut
   e->lblFromAddress->setText("box@example.com");
   e->lblSubjectClick();
   QTest::keyClicks(e->edtSubject, "Thanks for your order");
-  e->REBody->setPlainText("Dear <<REPLYHEADER~FROMNAME>>,\n\tyour order is on its way.\n\n<<SYSTEM~CURRENTNODE>>");
+  e->REBody->setPlainText(
+      "Dear <<REPLYHEADER~FROMNAME>>,\n\tyour order is on its way.\n\n<<SYSTEM~CURRENTNODE>>");
   e->AppMessage({q(attached)});
   ASSERT_TRUE(e->modified());
   EXPECT_EQ(e->windowTitle(), "Thanks for your order");
@@ -45,8 +46,8 @@ TEST_F(MessageEditorTest, SavedTemplateReadsBackInTheEditorAndInTheProcessorsAut
   const mail::TmsMessage saved = load(folder() + "offer.eml");
   EXPECT_EQ(saved.sender(), (mail::MailAddress{"Box One", "box@example.com"}));
   EXPECT_EQ(saved.subject(), "Thanks for your order");
-  EXPECT_EQ(saved.bodyLines(), (Body{"Dear <<REPLYHEADER~FROMNAME>>,", "\tyour order is on its way.", "",
-                                     "<<SYSTEM~CURRENTNODE>>"}));
+  EXPECT_EQ(saved.bodyLines(), (Body{"Dear <<REPLYHEADER~FROMNAME>>,",
+                                     "\tyour order is on its way.", "", "<<SYSTEM~CURRENTNODE>>"}));
   ASSERT_EQ(saved.attachments().size(), 1u);
   EXPECT_EQ(saved.attachments()[0].fileName, "price list.zip");
   EXPECT_EQ(saved.attachmentContent(0), binary);
@@ -54,8 +55,9 @@ TEST_F(MessageEditorTest, SavedTemplateReadsBackInTheEditorAndInTheProcessorsAut
 
   // A second editor on the file shows what the first one wrote.
   TfrmMessage* again = openEditor(folder() + "offer.eml");
-  EXPECT_EQ(again->REBody->toPlainText(),
-            "Dear <<REPLYHEADER~FROMNAME>>,\n\tyour order is on its way.\n\n<<SYSTEM~CURRENTNODE>>");
+  EXPECT_EQ(
+      again->REBody->toPlainText(),
+      "Dear <<REPLYHEADER~FROMNAME>>,\n\tyour order is on its way.\n\n<<SYSTEM~CURRENTNODE>>");
   EXPECT_EQ(again->edtSubject->text(), "Thanks for your order");
   EXPECT_EQ(again->lblSubject->text(), "Thanks for your order");
   EXPECT_EQ(again->windowTitle(), "Thanks for your order");
@@ -66,13 +68,17 @@ TEST_F(MessageEditorTest, SavedTemplateReadsBackInTheEditorAndInTheProcessorsAut
 
   // The processor's auto-reply loads the same file and fills its codes.
   mail::TmsMessage incoming;
-  incoming.loadFromBytes("From: Sales Desk <sales@example.com>\r\nTo: box@example.com\r\nSubject: Order 7\r\n\r\nHi\r\n");
+  incoming.loadFromBytes(
+      "From: Sales Desk <sales@example.com>\r\nTo: box@example.com\r\nSubject: Order "
+      "7\r\n\r\nHi\r\n");
   const std::vector<store::Action> actions{{"AUTO-REPLY", folder() + "offer.eml", ""}};
-  agentrun::ActionPlanner planner(incoming, actions, {"<m1@example.com>", "Box One", "box@example.com", dir.path() + "/"});
+  agentrun::ActionPlanner planner(
+      incoming, actions, {"<m1@example.com>", "Box One", "box@example.com", dir.path() + "/"});
   agentrun::ActionStep step;
   ASSERT_TRUE(planner.next(step));
   ASSERT_TRUE(step.reply.has_value());
-  EXPECT_EQ(step.reply->bodyLines(), (Body{"Dear Sales Desk,", "\tyour order is on its way.", "", "Box One"}));
+  EXPECT_EQ(step.reply->bodyLines(),
+            (Body{"Dear Sales Desk,", "\tyour order is on its way.", "", "Box One"}));
   EXPECT_EQ(step.reply->subject(), "Thanks for your order");
   ASSERT_EQ(step.reply->attachments().size(), 1u);
   EXPECT_EQ(step.reply->attachmentContent(0), binary);
@@ -129,9 +135,10 @@ TEST_F(MessageEditorTest, NewAttachmentsRemovedToTheLastCloseThePaneAndLeaveTheT
   ASSERT_EQ(filesPicker.requests.size(), 1u);
   EXPECT_EQ(filesPicker.requests[0].title, "Select Attachment(s)");
   EXPECT_EQ(filesPicker.requests[0].mode, PickMode::OpenMany);
-  EXPECT_EQ(filesPicker.requests[0].filter,
-            "All Files (*.*)|*.*|Compressed Files (*.ZIP)|*.ZIP|Text Files (*.TXT)|*.TXT|Document Files "
-            "(*.DOC)|*.DOC|Sound Files (*.WAV)|*.WAV|HTML Document (*.HTM)|*.HTM");
+  EXPECT_EQ(
+      filesPicker.requests[0].filter,
+      "All Files (*.*)|*.*|Compressed Files (*.ZIP)|*.ZIP|Text Files (*.TXT)|*.TXT|Document Files "
+      "(*.DOC)|*.DOC|Sound Files (*.WAV)|*.WAV|HTML Document (*.HTM)|*.HTM");
   ASSERT_EQ(e->lstVAttach->topLevelItemCount(), 2);
   EXPECT_EQ(e->lstVAttach->topLevelItem(1)->text(0), q(b));  // the full path
   EXPECT_TRUE(e->lstVAttach->isVisible());
@@ -266,7 +273,8 @@ TEST_F(MessageEditorTest, FileOpenReplacesTheEditorsContentAndSavesBackToTheOpen
   picker.answers.push_back(q(file("elsewhere.eml")));
   e->FileOpen();
   ASSERT_EQ(picker.requests.size(), 1u);
-  EXPECT_EQ(picker.requests[0].filter, "Rich Text Files (*.EML)|*.EML|Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*");
+  EXPECT_EQ(picker.requests[0].filter,
+            "Rich Text Files (*.EML)|*.EML|Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*");
   EXPECT_EQ(picker.requests[0].initialDir, q(sys::programFolder()));
   EXPECT_EQ(e->currentFile, q(file("elsewhere.eml")));
   EXPECT_EQ(e->REBody->toPlainText(), "opened body");
@@ -280,7 +288,8 @@ TEST_F(MessageEditorTest, FileOpenReplacesTheEditorsContentAndSavesBackToTheOpen
   EXPECT_EQ(picker.requests.size(), 1u);
   const mail::TmsMessage saved = load(file("elsewhere.eml"));
   EXPECT_EQ(saved.bodyLines(), (Body{"opened body", "more"}));
-  EXPECT_EQ(saved.sender(), (mail::MailAddress{"Box One", "box@example.com"}));  // the editor's sender stays
+  EXPECT_EQ(saved.sender(),
+            (mail::MailAddress{"Box One", "box@example.com"}));  // the editor's sender stays
   ASSERT_EQ(saved.attachments().size(), 1u);
   EXPECT_EQ(saved.attachmentContent(0), "X");
 }

@@ -4,11 +4,11 @@
 // way to drop files onto a widget as a file manager would.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 #include "../agentedit/agentedit_support.h"
 #include "../support/cfgman_app.h"
@@ -81,7 +81,9 @@ class ScriptedFilesPicker {
 // Errors that reach the application's handler.
 class CaughtErrors {
  public:
-  CaughtErrors() { app().onException = [this](const QString& m) { seen << m; }; }
+  CaughtErrors() {
+    app().onException = [this](const QString& m) { seen << m; };
+  }
   ~CaughtErrors() { app().onException = nullptr; }
   QStringList seen;
 };

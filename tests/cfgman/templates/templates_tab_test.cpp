@@ -21,8 +21,14 @@ class TemplatesTabTest : public ::testing::Test {
   void SetUp() override {
     store.org("ORG1");
     store.folder("G1", "ORG1", "Sales");
-    store.add("NODES.DBF", {{"UNIQUE_ID", "N1"}, {"LINK_ID", "G1"}, {"NODE", "Box One"}, {"ADDRESS", "one@example.com"}});
-    store.add("NODES.DBF", {{"UNIQUE_ID", "N2"}, {"LINK_ID", "G1"}, {"NODE", "Box Two"}, {"ADDRESS", "two@example.com"}});
+    store.add("NODES.DBF", {{"UNIQUE_ID", "N1"},
+                            {"LINK_ID", "G1"},
+                            {"NODE", "Box One"},
+                            {"ADDRESS", "one@example.com"}});
+    store.add("NODES.DBF", {{"UNIQUE_ID", "N2"},
+                            {"LINK_ID", "G1"},
+                            {"NODE", "Box Two"},
+                            {"ADDRESS", "two@example.com"}});
     store.writeIni();
     sys::forceDirectories(templates());
     for (const char* name : {"b.eml", "A.eml", "c.EML"}) write(name, name);
@@ -49,12 +55,14 @@ class TemplatesTabTest : public ::testing::Test {
   }
   QStringList rows() const {
     QStringList out;
-    for (int i = 0; i < frm->lstVTemplates->topLevelItemCount(); ++i) out << frm->lstVTemplates->topLevelItem(i)->text(0);
+    for (int i = 0; i < frm->lstVTemplates->topLevelItemCount(); ++i)
+      out << frm->lstVTemplates->topLevelItem(i)->text(0);
     return out;
   }
   void selectRow(const QString& name) {
     frm->pageControlMain->setCurrentWidget(frm->TStemplates);
-    frm->lstVTemplates->setCurrentItem(frm->lstVTemplates->findItems(name, Qt::MatchExactly).value(0));
+    frm->lstVTemplates->setCurrentItem(
+        frm->lstVTemplates->findItems(name, Qt::MatchExactly).value(0));
   }
   // The account node of the tree with this caption becomes the current one.
   void selectAccount(const QString& caption) {
@@ -79,7 +87,8 @@ TEST_F(TemplatesTabTest, ListShowsTheFoldersTemplatesByNameAndCommandsFollowTheS
   EXPECT_FALSE(frm->btnARDelete->isEnabled());
 
   selectRow("b");
-  for (QAction* a : {frm->btnARModify, frm->btnARDelete, frm->Delete1, frm->Properties1}) EXPECT_TRUE(a->isEnabled());
+  for (QAction* a : {frm->btnARModify, frm->btnARDelete, frm->Delete1, frm->Properties1})
+    EXPECT_TRUE(a->isEnabled());
   frm->pageControlMain->setCurrentWidget(frm->TSagents);
   EXPECT_FALSE(frm->Delete1->isEnabled());
   EXPECT_FALSE(frm->Properties1->isEnabled());
@@ -100,7 +109,8 @@ TEST_F(TemplatesTabTest, DeleteAsksAndRemovesTheFileOrSaysItCouldNot) {
   selectRow("b");
   dialogs.answers = {false};
   frm->Delete1->trigger();
-  EXPECT_EQ(dialogs.asked, QStringList{" Delete Confirmation|Are you sure you want to delete this template?"});
+  EXPECT_EQ(dialogs.asked,
+            QStringList{" Delete Confirmation|Are you sure you want to delete this template?"});
   EXPECT_TRUE(sys::fileExists(templates() + "b.eml"));
 
   dialogs.asked.clear();
@@ -191,7 +201,8 @@ TEST_F(TemplatesTabTest, ModifyOpensTheSelectedTemplateAndSavesItBackInPlace) {
   EXPECT_TRUE(openEditors().isEmpty());
 }
 
-TEST_F(TemplatesTabTest, CreateNewInTheActionDialogOpensAnEditorThatTakesTypingWhileTheDialogIsOpen) {
+TEST_F(TemplatesTabTest,
+       CreateNewInTheActionDialogOpensAnEditorThatTakesTypingWhileTheDialogIsOpen) {
   DialogRoutes routes;
   routes.install(dialogs);
   QPointer<TfrmMessage> editor;
