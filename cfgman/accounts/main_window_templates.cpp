@@ -103,7 +103,8 @@ void TfrmMain::btnARModifyClick() {
   const mail::MailAddress sender = editor->MailMessage.sender();
   editor->lblFromName->setText(QString::fromStdString(sender.name));
   editor->lblFromAddress->setText(QString::fromStdString(sender.address));
-  editor.release()->showEditor();
+  editor->showEditor();
+  editor.release();  // it lives until it is closed
 }
 
 void TfrmMain::btnARDeleteClick() {

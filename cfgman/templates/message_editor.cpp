@@ -177,6 +177,9 @@ void TfrmMessage::connectSignals() {
 }
 
 void TfrmMessage::showEditor() {
+  // Filled before it shows: an editor whose template cannot be shown
+  // completely is not shown at all (the caller drops it).
+  if (openedFromFile && !shownOnce_) SetMailMessage();
   followModal();
   show();
   raise();
@@ -200,7 +203,6 @@ void TfrmMessage::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  if (openedFromFile) SetMailMessage();
   modified_ = false;
 }
 

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <vector>
 
 #include "cfgman/templates/attachment_scratch.h"
 #include "platform/mail/message.h"
@@ -59,7 +60,7 @@ class TfrmMessage : public QMainWindow {
 
   // Shows the editor non-modal (see above for editors opened while a modal
   // dialog runs). An editor marked as opened from a file fills itself from
-  // its message object when first shown.
+  // its message object first; when that fails it throws and stays hidden.
   void showEditor();
 
   mail::TmsMessage MailMessage;
@@ -124,6 +125,14 @@ class TfrmMessage : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct ScratchCopy {
+    QString caption;  // the attachment's name
+    QString path;     // its scratch file
+  };
+  // Writes a message's attachments into scratch files (throws on failure,
+  // changing nothing shown); fillFrom then shows MailMessage with them.
+  std::vector<ScratchCopy> scratchCopies(const mail::TmsMessage& m);
+  void fillFrom(const std::vector<ScratchCopy>& attachments);
   void followModal();
   void buildMenus();
   void buildEditItems(QMenu* menu, bool pasteShortcut);

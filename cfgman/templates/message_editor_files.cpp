@@ -23,7 +23,18 @@ const char* const kQuestionTitle = "Confirm";
 
 }  // namespace
 
-void TfrmMessage::SetMailMessage() {
+std::vector<TfrmMessage::ScratchCopy> TfrmMessage::scratchCopies(const mail::TmsMessage& m) {
+  std::vector<ScratchCopy> out;
+  const std::vector<mail::AttachmentInfo> attachments = m.attachments();
+  for (std::size_t i = 0; i < attachments.size(); ++i)
+    out.push_back({q(attachments[i].fileName),
+                   scratch_.write(attachments[i].fileName, m.attachmentContent(i))});
+  return out;
+}
+
+void TfrmMessage::SetMailMessage() { fillFrom(scratchCopies(MailMessage)); }
+
+void TfrmMessage::fillFrom(const std::vector<ScratchCopy>& attachments) {
   QStringList lines;
   for (const std::string& line : MailMessage.bodyLines()) lines << q(line);
   REBody->setPlainText(lines.join('\n'));
@@ -33,16 +44,12 @@ void TfrmMessage::SetMailMessage() {
   lblSubject->setText(subject.isEmpty() ? QString(kSubjectPrompt) : subject);
   setWindowTitle(subject.isEmpty() ? QString(kNewTitle) : subject);
 
-  const std::vector<mail::AttachmentInfo> attachments = MailMessage.attachments();
   if (attachments.empty()) {
     closeAttachmentPane();
     return;
   }
   openAttachmentPane();
-  for (std::size_t i = 0; i < attachments.size(); ++i) {
-    const QString path = scratch_.write(attachments[i].fileName, MailMessage.attachmentContent(i));
-    addAttachmentRow(q(attachments[i].fileName), path);
-  }
+  for (const ScratchCopy& a : attachments) addAttachmentRow(a.caption, a.path);
 }
 
 void TfrmMessage::PopulateTMessageObject() {
@@ -92,13 +99,15 @@ void TfrmMessage::FileOpen() {
       q(sys::programFolder())};
   const std::optional<QString> chosen = pickFile(this, request);
   if (!chosen) return;
-  // Loaded aside: a file that cannot be read leaves the editor as it was.
+  // Loaded and its attachments written aside: a file that cannot be read
+  // or extracted leaves the editor as it was.
   mail::TmsMessage loaded;
   loaded.loadFromFile(s(*chosen));
+  const std::vector<ScratchCopy> attachments = scratchCopies(loaded);
   MailMessage = std::move(loaded);
   currentFile = *chosen;
   clearAttachments();
-  SetMailMessage();
+  fillFrom(attachments);
   REBody->setFocus();
   modified_ = false;
 }

@@ -294,6 +294,23 @@ TEST_F(MessageEditorTest, FileOpenReplacesTheEditorsContentAndSavesBackToTheOpen
   EXPECT_EQ(saved.attachmentContent(0), "X");
 }
 
+TEST_F(MessageEditorTest, OpenWhoseAttachmentsCannotBeWrittenLeavesTheEditorAsItWas) {
+  mail::TmsMessage m;
+  m.setBodyLines({"other"});
+  m.addAttachment("x.txt", "X", "text/plain");
+  m.saveToFile(file("withatt.eml"));
+  TfrmMessage* e = newEditor();
+  e->REBody->setPlainText("mine");
+  e->setModified(false);
+  UnusableTempFolder broken(makeFile("plain", "not a folder"));
+  picker.answers.push_back(q(file("withatt.eml")));
+  EXPECT_THROW(e->FileOpen(), std::exception);
+  EXPECT_EQ(e->REBody->toPlainText(), "mine");
+  EXPECT_TRUE(e->currentFile.isEmpty());
+  EXPECT_EQ(e->lstVAttach->topLevelItemCount(), 0);
+  EXPECT_EQ(e->windowTitle(), "New Message");
+}
+
 TEST_F(MessageEditorTest, PrintHandsTheBodyToThePrinterUnderTheFilesName) {
   std::vector<std::pair<QString, QString>> printed;
   const TextPrinter before = setTextPrinter([&](QWidget*, const QString& job, const QString& text) {

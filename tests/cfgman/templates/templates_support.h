@@ -5,10 +5,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "../agentedit/agentedit_support.h"
 #include "../support/cfgman_app.h"
@@ -76,6 +80,25 @@ class ScriptedFilesPicker {
 
  private:
   FilesPicker previous_;
+};
+
+// Points the system's temporary folder at a path that cannot hold folders
+// while it lives, so scratch files cannot be written.
+class UnusableTempFolder {
+ public:
+  explicit UnusableTempFolder(const std::string& plainFile) {
+    if (const char* t = std::getenv("TMPDIR")) previous_ = t;
+    setenv("TMPDIR", plainFile.c_str(), 1);
+  }
+  ~UnusableTempFolder() {
+    if (previous_)
+      setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> previous_;
 };
 
 // Errors that reach the application's handler.

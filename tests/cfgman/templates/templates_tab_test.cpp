@@ -191,14 +191,30 @@ TEST_F(TemplatesTabTest, ModifyOpensTheSelectedTemplateAndSavesItBackInPlace) {
   EXPECT_EQ(saved.bodyLines(), std::vector<std::string>{"changed"});
   EXPECT_EQ(saved.sender(), (mail::MailAddress{"Saved Sender", "saved@example.com"}));
 
-  // A template that is gone by the time it is opened: the error goes up to
+  // A template that cannot be shown completely (gone by the time it is
+  // opened, or its attachment cannot be written out): the error goes up to
   // the application's handler and no editor is left behind.
   discardEditors();
-  selectRow("b");
-  sys::deleteFile(templates() + "b.eml");
-  EXPECT_THROW(frm->btnARModifyClick(), std::exception);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(openEditors().isEmpty());
+  mail::TmsMessage withAttachment;
+  withAttachment.addAttachment("x.txt", "X", "text/plain");
+  withAttachment.saveToFile(templates() + "c.EML");
+  kxtest::writeFileBytes(store.root() + "/plain", "not a folder");
+  struct Case {
+    const char* name;
+    const char* row;
+  };
+  for (const Case c : {Case{"file gone", "b"}, Case{"attachment not written", "c"}}) {
+    SCOPED_TRACE(c.name);
+    selectRow(c.row);
+    if (std::string(c.row) == "b") sys::deleteFile(templates() + "b.eml");
+    UnusableTempFolder broken(store.root() + "/plain");
+    EXPECT_THROW(frm->btnARModifyClick(), std::exception);
+    EXPECT_TRUE(openEditors().isEmpty());
+    int editors = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      editors += qobject_cast<TfrmMessage*>(w) != nullptr;
+    EXPECT_EQ(editors, 0);
+  }
 }
 
 TEST_F(TemplatesTabTest,
