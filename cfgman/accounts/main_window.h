@@ -159,6 +159,22 @@ class TfrmMain : public QMainWindow {
 
   // --- Auto-Reply Templates tab (main_window_templates.cpp).
   void RefreshTemplates();
+  // Opens a message editor on a new template with the current account as
+  // its sender (also the action dialog's "&Create New").
+  void MailMessageTemplate1Click();
+  // Opens the selected template in a message editor.
+  void btnARModifyClick();
+  // Deletes the selected template's file after asking.
+  void btnARDeleteClick();
+  // Modify, Delete and the menu's Delete and Properties follow the selection.
+  void lstVTemplatesChange();
+
+ public:
+  QAction *btnARNew, *btnARModify, *btnARDelete;
+  // The template list's rows carry the template's file here.
+  static constexpr int TemplatePathRole = Qt::UserRole;
+
+ public Q_SLOTS:
   // --- end of the Auto-Reply Templates tab.
 
   // --- Database maintenance (main_window_maintenance.cpp).

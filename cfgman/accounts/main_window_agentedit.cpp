@@ -1,7 +1,8 @@
 // The main window's agent handlers: A1Click runs the agent wizard and writes
 // the new agent file; btnAgentsModifyClick opens the selected agent of the
 // Agents tab in the properties dialog and writes it back on OK. Both
-// dialogs test their agent with the account of the tree's current node.
+// dialogs test their agent with the account of the tree's current node, and
+// their action dialogs' "&Create New" opens a new template editor.
 #include <QCoreApplication>
 
 #include "cfgman/accounts/main_window.h"
@@ -52,6 +53,7 @@ void TfrmMain::A1Click() {
   TfrmNewAgent wizard(this);
   wizard.entries().templatesPath = q(TemplatesPath);
   wizard.entries().testContext = testContext(treeMain, DatabasePath, "(new agent)");
+  wizard.entries().onCreateNew = [this] { MailMessageTemplate1Click(); };
   if (dialogs().runModal(wizard) != QDialog::Accepted) return;
   const std::string name = wizard.agentName().toStdString();
   store::saveMessageAgent(store::agentFilePath(AgentsPath, name), wizard.entries().agent());
@@ -66,6 +68,7 @@ void TfrmMain::btnAgentsModifyClick() {
   TfrmAgentProperties dlg(this);
   dlg.entries().templatesPath = q(TemplatesPath);
   dlg.entries().testContext = testContext(treeMain, DatabasePath, selected.first()->text(0));
+  dlg.entries().onCreateNew = [this] { MailMessageTemplate1Click(); };
   store::AgentFile agent;
   try {
     agent = store::readAgentFile(path);

@@ -28,6 +28,14 @@ OperatorDialogs* installed = nullptr;
 
 }  // namespace
 
+OperatorDialogs::Answer OperatorDialogs::askYesNoCancel(const QString& title, const QString& text) {
+  const auto b = QMessageBox::question(QApplication::activeWindow(), title, text,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                       QMessageBox::Cancel);
+  if (b == QMessageBox::Yes) return Answer::Yes;
+  return b == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
+
 OperatorDialogs& dialogs() { return installed ? *installed : messageBoxes(); }
 
 OperatorDialogs* setDialogs(OperatorDialogs* d) {
