@@ -115,6 +115,7 @@ void TRulesPage::RefreshRules() {
       item->setData(0, RecnoRole, rules_->recno());
     }
   }
+  lstVRulesChange();
   if (lstVRules->topLevelItemCount() > 0) {
     lblWarning->setVisible(false);
     return;
