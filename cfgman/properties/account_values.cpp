@@ -1,5 +1,7 @@
 #include "cfgman/properties/account_values.h"
 
+#include <utility>
+
 #include "platform/system/convert.h"
 #include "platform/system/error.h"
 #include "platform/system/format_datetime.h"
@@ -7,15 +9,20 @@
 
 namespace cfgman {
 
+namespace {
+
+// The NODES text columns the dialog edits, and where they are kept.
+const std::pair<const char*, std::string AccountFields::*> kColumns[] = {
+    {"NODE", &AccountFields::node},         {"NOTES", &AccountFields::notes},
+    {"ADDRESS", &AccountFields::address},   {"LOGIN", &AccountFields::login},
+    {"PASSWORD", &AccountFields::password}, {"POPADDRESS", &AccountFields::popAddress},
+    {"SMTPADDRES", &AccountFields::smtpAddress}};
+
+}  // namespace
+
 AccountFields readAccountFields(const xbase::Cursor& nodes) {
   AccountFields f;
-  f.node = nodes.getString("NODE");
-  f.notes = nodes.getString("NOTES");
-  f.address = nodes.getString("ADDRESS");
-  f.smtpAddress = nodes.getString("SMTPADDRES");
-  f.popAddress = nodes.getString("POPADDRESS");
-  f.login = nodes.getString("LOGIN");
-  f.password = nodes.getString("PASSWORD");
+  for (const auto& [column, member] : kColumns) f.*member = nodes.getString(column);
   return f;
 }
 
@@ -32,13 +39,7 @@ AccountSchedule convertSchedule(const std::string& minutes, const std::string& d
 void storeAccount(xbase::Cursor& nodes, const AccountFields& f, const AccountSchedule& s) {
   nodes.edit();
   try {
-    nodes.setString("NODE", f.node);
-    nodes.setString("NOTES", f.notes);
-    nodes.setString("ADDRESS", f.address);
-    nodes.setString("LOGIN", f.login);
-    nodes.setString("PASSWORD", f.password);
-    nodes.setString("POPADDRESS", f.popAddress);
-    nodes.setString("SMTPADDRES", f.smtpAddress);
+    for (const auto& [column, member] : kColumns) nodes.setString(column, f.*member);
     nodes.setInt("FREQVAL", s.freqVal);
     nodes.setDate("NEXTDATE", s.nextDate);
     nodes.setString("NEXTTIME", s.nextTime);

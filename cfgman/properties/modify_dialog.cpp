@@ -7,13 +7,11 @@
 #include <QVBoxLayout>
 
 #include "cfgman/properties/modify_widgets.h"
-#include "cfgman/rules/tip_panel.h"
+#include "cfgman/rules/dialog_widgets.h"
 #include "platform/xbase/cursor.h"
 
 namespace cfgman {
 namespace {
-
-constexpr int RecnoRole = Qt::UserRole;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -33,16 +31,9 @@ TfrmModify::TfrmModify(QWidget* parent) : QDialog(parent) {
   TSrules->onEmpty = [this] { pageControl->setCurrentWidget(TSrules); };
   buildAgentsTab();
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const OkCancel b = addOkCancel(this, layout);
+  btnOK = b.ok;
+  btnCancel = b.cancel;
 }
 
 void TfrmModify::buildServerTab() {
@@ -70,25 +61,11 @@ void TfrmModify::buildAgentsTab() {
                       "The architecture of an agent is simple.  Define one or more Triggers (what makes the agent "
                       "go), and then define one or more \"actions\" that will occur when the agent is triggered.",
                       "The following agents are working on this account:"});
-  auto* row = new QHBoxLayout;
-  lstVAttachedAgents = new QTreeWidget(TSagents);
-  lstVAttachedAgents->setObjectName("lstVAttachedAgents");
-  lstVAttachedAgents->setRootIsDecorated(false);
-  lstVAttachedAgents->setHeaderLabels({"Attached Agents"});
-  lstVAttachedAgents->setColumnWidth(0, 300);
-  lstVAttachedAgents->setSelectionMode(QAbstractItemView::SingleSelection);
-  row->addWidget(lstVAttachedAgents, 1);
-  auto* buttons = new QVBoxLayout;
   btnAttachAgent = new QPushButton("&Attach Agent", TSagents);
   btnDetatchAgent = new QPushButton("&Detatch Agent", TSagents);
-  for (QPushButton* b : {btnAttachAgent, btnDetatchAgent}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  buttons->addStretch(1);
-  row->addLayout(buttons);
   auto* l = static_cast<QVBoxLayout*>(TSagents->layout());
-  l->addLayout(row, 1);
+  lstVAttachedAgents =
+      recordList(TSagents, l, "lstVAttachedAgents", "Attached Agents", 300, {btnAttachAgent, btnDetatchAgent});
   l->addWidget(tipPanel(TSagents, {"To Create a new Agent go to the main screen and select File | New | Agent."}));
 
   connect(lstVAttachedAgents, &QTreeWidget::itemSelectionChanged, this, &TfrmModify::lstVAttachedAgentsChange);
@@ -102,25 +79,28 @@ void TfrmModify::setAccount(xbase::Cursor* rules, xbase::Cursor* agents, const s
   accountId_ = accountId;
 }
 
+namespace {
+
+// The one-line boxes of the first tab and the account texts they show.
+const std::pair<QLineEdit* TfrmModify::*, std::string AccountFields::*> kBoxes[] = {
+    {&TfrmModify::edtName, &AccountFields::node},
+    {&TfrmModify::edtAddress, &AccountFields::address},
+    {&TfrmModify::edtSMTPAddress, &AccountFields::smtpAddress},
+    {&TfrmModify::edtPopAddress, &AccountFields::popAddress},
+    {&TfrmModify::edtUserName, &AccountFields::login},
+    {&TfrmModify::edtPassword, &AccountFields::password}};
+
+}  // namespace
+
 void TfrmModify::setFields(const AccountFields& f) {
-  edtName->setText(q(f.node));
+  for (const auto& [box, member] : kBoxes) (this->*box)->setText(q(f.*member));
   MemoComments->setPlainText(q(f.notes));
-  edtAddress->setText(q(f.address));
-  edtSMTPAddress->setText(q(f.smtpAddress));
-  edtPopAddress->setText(q(f.popAddress));
-  edtUserName->setText(q(f.login));
-  edtPassword->setText(q(f.password));
 }
 
 AccountFields TfrmModify::fields() const {
   AccountFields f;
-  f.node = edtName->text().toStdString();
+  for (const auto& [box, member] : kBoxes) f.*member = (this->*box)->text().toStdString();
   f.notes = MemoComments->toPlainText().toStdString();
-  f.address = edtAddress->text().toStdString();
-  f.smtpAddress = edtSMTPAddress->text().toStdString();
-  f.popAddress = edtPopAddress->text().toStdString();
-  f.login = edtUserName->text().toStdString();
-  f.password = edtPassword->text().toStdString();
   return f;
 }
 
@@ -142,15 +122,14 @@ void TfrmModify::RefreshAttachedAgents() {
   agents_->refresh();
   for (bool found = agents_->seek(accountId_); found && !agents_->eof(); agents_->next()) {
     if (agents_->getString("LINK_ID") != accountId_) break;
-    auto* item = new QTreeWidgetItem(lstVAttachedAgents, {q(agents_->getString("AGENT"))});
-    item->setData(0, RecnoRole, agents_->recno());
+    addRecordItem(lstVAttachedAgents, agents_->getString("AGENT"), agents_->recno());
   }
   if (stood) agents_->go(stood);
 }
 
 void TfrmModify::lstVAttachedAgentsChange() {
-  const QList<QTreeWidgetItem*> sel = lstVAttachedAgents->selectedItems();
-  if (!sel.isEmpty() && agents_) agents_->go(sel.front()->data(0, RecnoRole).toUInt());
+  const uint32_t recno = selectedRecno(lstVAttachedAgents);
+  if (recno && agents_) agents_->go(recno);
 }
 
 void TfrmModify::btnAttachAgentClick() {
@@ -159,9 +138,9 @@ void TfrmModify::btnAttachAgentClick() {
 }
 
 void TfrmModify::btnDetatchAgentClick() {
-  const QList<QTreeWidgetItem*> sel = lstVAttachedAgents->selectedItems();
-  if (sel.isEmpty()) return;
-  if (agents_) agents_->go(sel.front()->data(0, RecnoRole).toUInt());
+  const uint32_t recno = selectedRecno(lstVAttachedAgents);
+  if (!recno) return;
+  if (agents_) agents_->go(recno);
   if (detachAgent) detachAgent();
   RefreshAttachedAgents();
 }

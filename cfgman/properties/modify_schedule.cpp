@@ -6,7 +6,7 @@
 
 #include "cfgman/properties/modify_dialog.h"
 #include "cfgman/properties/modify_widgets.h"
-#include "cfgman/rules/tip_panel.h"
+#include "cfgman/rules/dialog_widgets.h"
 #include "platform/system/clock.h"
 #include "platform/system/format_datetime.h"
 #include "platform/system/parse_datetime.h"

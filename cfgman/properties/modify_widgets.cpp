@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "cfgman/rules/tip_panel.h"
+#include "cfgman/rules/dialog_widgets.h"
 
 namespace cfgman {
 

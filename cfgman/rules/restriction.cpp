@@ -1,5 +1,7 @@
 #include "cfgman/rules/restriction.h"
 
+#include <utility>
+
 #include "platform/xbase/cursor.h"
 
 namespace cfgman {
@@ -36,24 +38,23 @@ QString sizeFromStored(const std::string& stored) {
   return s.left(std::max<qsizetype>(0, s.size() - 3));
 }
 
+namespace {
+
+const std::pair<const char*, std::string Restriction::*> kColumns[] = {
+    {"RULE", &Restriction::rule},         {"COND", &Restriction::cond}, {"CONDVAL1", &Restriction::condVal1},
+    {"CONDVAL2", &Restriction::condVal2}, {"ACT1", &Restriction::act1}, {"ACT2", &Restriction::act2}};
+
+}  // namespace
+
 Restriction readRestriction(const xbase::Cursor& rules) {
   Restriction r;
-  r.rule = rules.getString("RULE");
-  r.cond = rules.getString("COND").substr(0, 1);
-  r.condVal1 = rules.getString("CONDVAL1");
-  r.condVal2 = rules.getString("CONDVAL2");
-  r.act1 = rules.getString("ACT1");
-  r.act2 = rules.getString("ACT2");
+  for (const auto& [column, member] : kColumns) r.*member = rules.getString(column);
+  r.cond = r.cond.substr(0, 1);
   return r;
 }
 
 void writeRestriction(xbase::Cursor& rules, const Restriction& r) {
-  rules.setString("RULE", r.rule);
-  rules.setString("COND", r.cond);
-  rules.setString("CONDVAL1", r.condVal1);
-  rules.setString("CONDVAL2", r.condVal2);
-  rules.setString("ACT1", r.act1);
-  rules.setString("ACT2", r.act2);
+  for (const auto& [column, member] : kColumns) rules.setString(column, r.*member);
 }
 
 }  // namespace cfgman

@@ -1,7 +1,8 @@
 #include "cfgman/rules/rule_properties.h"
 
+#include "cfgman/rules/dialog_widgets.h"
+
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -12,14 +13,12 @@ TfrmRuleProp::TfrmRuleProp(QWidget* parent) : QDialog(parent) {
   setObjectName("frmRuleProp");
   setWindowTitle("Restriction Properties");
   auto* layout = new QVBoxLayout(this);
-  auto* intro = new QLabel(
+  layout->addWidget(wrappedLabel(
+      this,
       "Restrictions are evaluated to determine what mesages Karvix will deal with in a given mailbox.  "
       "Restrictions do not peform handling of mail except for deciding whether to retrieve and/or remove "
       "messages from the mail server.  In order for a message to be processed by the automated agents, it must "
-      "be retrived first -- restrictions decide which messages to retrieve.",
-      this);
-  intro->setWordWrap(true);
-  layout->addWidget(intro);
+      "be retrived first -- restrictions decide which messages to retrieve."));
 
   auto* nameLabel = new QLabel("Restriction Name", this);
   edtName = new QLineEdit(this);
@@ -39,17 +38,9 @@ TfrmRuleProp::TfrmRuleProp(QWidget* parent) : QDialog(parent) {
   controls.buildAnswers(action, al, "Retreive from server?", "Remove from server?");
   layout->addWidget(action);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
-
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  const OkCancel b = addOkCancel(this, layout);
+  btnOK = b.ok;
+  btnCancel = b.cancel;
   connect(controls.cmbCondition, &QComboBox::currentIndexChanged, this, &TfrmRuleProp::cmbConditionChange);
   FormCreate();
 }

@@ -1,12 +1,11 @@
 #include "cfgman/rules/rules_page.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "cfgman/rules/rule_properties.h"
 #include "cfgman/rules/rule_wizard.h"
-#include "cfgman/rules/tip_panel.h"
+#include "cfgman/rules/dialog_widgets.h"
 #include "cfgman/status/operator_dialogs.h"
 #include "platform/system/hooks.h"
 #include "platform/xbase/cursor.h"
@@ -14,8 +13,6 @@
 
 namespace cfgman {
 namespace {
-
-constexpr int RecnoRole = Qt::UserRole;
 
 // Writes the restriction into the row being inserted or edited and posts
 // it; a failure drops the unfinished change.
@@ -41,27 +38,12 @@ TRulesPage::TRulesPage(QWidget* parent) : QWidget(parent) {
       "messages from the mail server.  In order for a message to be processed by an agent, it must be retrieved "
       "first -- restrictions decide which messages to retrieve."));
 
-  auto* row = new QHBoxLayout;
-  lstVRules = new QTreeWidget(this);
-  lstVRules->setObjectName("lstVRules");
-  lstVRules->setRootIsDecorated(false);
-  lstVRules->setHeaderLabels({"Rule"});
-  lstVRules->setColumnWidth(0, 335);
-  lstVRules->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstVRules->setContextMenuPolicy(Qt::CustomContextMenu);
-  row->addWidget(lstVRules, 1);
-  auto* buttons = new QVBoxLayout;
   btnAdd = new QPushButton("&Add", this);
   btnRemove = new QPushButton("&Remove", this);
   btnRemove->setEnabled(false);
   btnProperties = new QPushButton("&Properties", this);
-  for (QPushButton* b : {btnAdd, btnRemove, btnProperties}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
-  buttons->addStretch(1);
-  row->addLayout(buttons);
-  layout->addLayout(row, 1);
+  lstVRules = recordList(this, layout, "lstVRules", "Rule", 335, {btnAdd, btnRemove, btnProperties});
+  lstVRules->setContextMenuPolicy(Qt::CustomContextMenu);
 
   lblWarning = boldLabel(this,
                          "WARNING: There are no rules present. This account will not do anything until there is "
@@ -101,18 +83,12 @@ void TRulesPage::setAccount(xbase::Cursor* rules, const std::string& accountId) 
   accountId_ = accountId;
 }
 
-uint32_t TRulesPage::selectedRecno() const {
-  const QList<QTreeWidgetItem*> sel = lstVRules->selectedItems();
-  return sel.isEmpty() ? 0 : sel.front()->data(0, RecnoRole).toUInt();
-}
-
 void TRulesPage::RefreshRules() {
   lstVRules->clear();
   if (rules_) {
     rules_->refresh();
     for (rules_->first(); !rules_->eof(); rules_->next()) {
-      auto* item = new QTreeWidgetItem(lstVRules, {QString::fromStdString(rules_->getString("RULE"))});
-      item->setData(0, RecnoRole, rules_->recno());
+      addRecordItem(lstVRules, rules_->getString("RULE"), rules_->recno());
     }
   }
   lstVRulesChange();
@@ -144,7 +120,7 @@ void TRulesPage::btnAddClick() {
 }
 
 void TRulesPage::btnRemoveClick() {
-  const uint32_t recno = selectedRecno();
+  const uint32_t recno = selectedRecno(lstVRules);
   if (!recno) return;
   if (!dialogs().askYesNo("Delete Confirmation", "Are you sure you want to delete this rule?")) return;
   rules_->go(recno);
@@ -154,7 +130,7 @@ void TRulesPage::btnRemoveClick() {
 }
 
 void TRulesPage::btnPropertiesClick() {
-  const uint32_t recno = selectedRecno();
+  const uint32_t recno = selectedRecno(lstVRules);
   if (!recno) return;
   rules_->go(recno);
   Restriction r = readRestriction(*rules_);

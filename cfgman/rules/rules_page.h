@@ -48,9 +48,6 @@ class TRulesPage : public QWidget {
   void btnPropertiesClick();
 
  private:
-  // The record number of the selected item, 0 with none selected.
-  uint32_t selectedRecno() const;
-
   xbase::Cursor* rules_ = nullptr;
   std::string accountId_;
 };
