@@ -1,6 +1,7 @@
 // mnuPropertiesClick on a fixture store: what the dialog shows of the
 // account, what OK stores (read back by dbfread), and that Cancel or an
 // entry that cannot be read leaves the row exactly as it was.
+#include <QFocusEvent>
 #include <QTest>
 
 #include "../support/properties_fixture.h"
@@ -144,9 +145,10 @@ TEST_F(AccountPropertiesTest, AnEmptyTimeOpensEmptyAndFailsOnOk) {
 }
 
 // The calendar, the date in words and the date box show the stored date,
-// also a 31st while today's month is shorter, and today for no date.
-TEST_F(AccountPropertiesTest, OpensOnTheStoredDateWhateverToday) {
-  addAccount("N2", "Month end", {2026, 1, 31}, "07:00", 10);
+// also a 31st while today's month is shorter, and today for no date; an
+// interval beyond the track bar's end shows as stored, until the box is left.
+TEST_F(AccountPropertiesTest, OpensOnTheStoredScheduleWhateverTodayAndTheRanges) {
+  addAccount("N2", "Month end", {2026, 1, 31}, "07:00", 900);
   addAccount("N3", "No date", {}, "07:00", 10);
   start();
   clock.set(sys::DateTime::fromParts(2026, 2, 10, 9, 0, 0));
@@ -155,9 +157,12 @@ TEST_F(AccountPropertiesTest, OpensOnTheStoredDateWhateverToday) {
     QDate date;
     const char* words;
     const char* box;
+    const char* minutes;
+    int track;
+    const char* minutesLeft;
   };
-  const Case cases[] = {{1, QDate(2026, 1, 31), "January 31 2026", "01/31/26"},
-                        {2, QDate(2026, 2, 10), "February 10 2026", "02/10/26"}};
+  const Case cases[] = {{1, QDate(2026, 1, 31), "January 31 2026", "01/31/26", "900", 600, "600"},
+                        {2, QDate(2026, 2, 10), "February 10 2026", "02/10/26", "10", 10, "10"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
     frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(c.row));
@@ -165,10 +170,17 @@ TEST_F(AccountPropertiesTest, OpensOnTheStoredDateWhateverToday) {
       EXPECT_EQ(d.cal->selectedDate(), c.date);
       EXPECT_EQ(d.lblDateRead->text().toStdString(), c.words);
       EXPECT_EQ(d.MedtNextDate->text().toStdString(), c.box);
-      return QDialog::Rejected;
+      EXPECT_EQ(d.edtMins->text().toStdString(), c.minutes);
+      EXPECT_EQ(d.IntervalTrackBar->value(), c.track);
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(d.edtMins, &out);
+      EXPECT_EQ(d.edtMins->text().toStdString(), c.minutesLeft);
+      return QDialog::Accepted;
     };
     frm->mnuPropertiesClick();
   }
+  EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "NODE,FREQVAL,NEXTDATE"),
+            (std::vector<std::string>{"Sales Desk|15|2026-03-05", "Month end|600|2026-01-31", "No date|10|2026-02-10"}));
 }
 
 TEST_F(AccountPropertiesTest, TheThreeCommandsOpenTheDialogForTheSelectedAccount) {
