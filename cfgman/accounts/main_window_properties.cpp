@@ -25,12 +25,21 @@ void TfrmMain::connectPropertiesArea() {
 void TfrmMain::mnuPropertiesClick() {
   if (!tables_.isOpen()) return;
   xbase::Cursor& nodes = *tables_.TableNodes2;
-  if (nodes.recno() == 0) return;
+  const uint32_t account = nodes.recno();
+  if (account == 0) return;
 
   TfrmModify dlg(this);
   dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(), nodes.getString("UNIQUE_ID"));
-  dlg.attachAgent = [this] { mnuAttachClick(); };
-  dlg.detachAgent = [this] { mnuDetachClick(); };
+  // Attach and detach rebuild the tree, which may move the account cursor;
+  // the dialog's account stays the current one for them and for OK.
+  dlg.attachAgent = [this, &nodes, account] {
+    mnuAttachClick();
+    nodes.go(account);
+  };
+  dlg.detachAgent = [this, &nodes, account] {
+    mnuDetachClick();
+    nodes.go(account);
+  };
   dlg.setFields(readAccountFields(nodes));
   dlg.edtMins->setText(QString::number(nodes.getInt("FREQVAL")));
 
@@ -56,6 +65,7 @@ void TfrmMain::mnuPropertiesClick() {
     const AccountSchedule schedule =
         convertSchedule(dlg.edtMins->text().toStdString(), dlg.MedtNextDate->displayText().toStdString(),
                         dlg.MedtNextTime->displayText().toStdString());
+    nodes.go(account);
     storeAccount(nodes, dlg.fields(), schedule);
   } catch (const std::exception& e) {
     AppException(QString::fromUtf8(e.what()));

@@ -109,6 +109,7 @@ void TRulesPage::lstVRulesChange() {
 }
 
 void TRulesPage::btnAddClick() {
+  if (!rules_) return;
   TfrmRuleWiz wizard(this);
   if (dialogs().runModal(wizard) != QDialog::Accepted) return;
   const Restriction r = wizard.restriction();
@@ -121,7 +122,7 @@ void TRulesPage::btnAddClick() {
 
 void TRulesPage::btnRemoveClick() {
   const uint32_t recno = selectedRecno(lstVRules);
-  if (!recno) return;
+  if (!recno || !rules_) return;
   if (!dialogs().askYesNo("Delete Confirmation", "Are you sure you want to delete this rule?")) return;
   rules_->go(recno);
   rules_->remove();
@@ -131,7 +132,7 @@ void TRulesPage::btnRemoveClick() {
 
 void TRulesPage::btnPropertiesClick() {
   const uint32_t recno = selectedRecno(lstVRules);
-  if (!recno) return;
+  if (!recno || !rules_) return;
   rules_->go(recno);
   Restriction r = readRestriction(*rules_);
   TfrmRuleProp dlg(this);

@@ -183,6 +183,22 @@ TEST_F(AccountPropertiesTest, OpensOnTheStoredScheduleWhateverTodayAndTheRanges)
             (std::vector<std::string>{"Sales Desk|15|2026-03-05", "Month end|600|2026-01-31", "No date|10|2026-02-10"}));
 }
 
+// Whatever moves the account cursor while the dialog is open (a tree
+// rebuild after attaching, another selection), OK writes the dialog's own
+// account.
+TEST_F(AccountPropertiesTest, OkWritesTheAccountTheDialogWasOpenedFor) {
+  addAccount("N2", "Other", {2026, 3, 5}, "13:05", 20);
+  start();
+  modify = [this](TfrmModify& d) {
+    frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(1));
+    d.edtName->setText("Renamed");
+    return QDialog::Accepted;
+  };
+  frm->mnuPropertiesClick();
+  EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "UNIQUE_ID,NODE,FREQVAL"),
+            (std::vector<std::string>{"N1|Renamed|15", "N2|Other|20"}));
+}
+
 TEST_F(AccountPropertiesTest, TheThreeCommandsOpenTheDialogForTheSelectedAccount) {
   start();
   int opened = 0;
