@@ -13,6 +13,16 @@ TSpinEdit::TSpinEdit(int minValue, int maxValue, QWidget* parent)
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
+// Wide enough for the largest value and one digit more, beside the arrows.
+QSize TSpinEdit::sizeHint() const {
+  QSize s = QAbstractSpinBox::sizeHint();
+  const int digits = fontMetrics().horizontalAdvance(QString::number(max_) + "0");
+  s.setWidth(std::max(s.width(), digits + 40));
+  return s;
+}
+
+QSize TSpinEdit::minimumSizeHint() const { return sizeHint(); }
+
 QString TSpinEdit::text() const { return lineEdit()->text(); }
 
 void TSpinEdit::setText(const QString& text) { lineEdit()->setText(text); }

@@ -21,6 +21,8 @@ class TSpinEdit : public QAbstractSpinBox {
   void setValue(int value);
 
   void stepBy(int steps) override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   QValidator::State validate(QString& input, int& pos) const override;
 
  Q_SIGNALS:
