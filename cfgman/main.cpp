@@ -1,7 +1,8 @@
 // The Configuration Manager: the operator's desktop program.
 // KARVIX_CFGMAN_QUIT_AFTER_START=1 closes the main window as soon as the
 // event loop runs (after start-up), printing the number of tree nodes; used
-// by the program's start-up check.
+// by the program's start-up check. KARVIX_CFGMAN_SCREENSHOT names a PNG file
+// that the main window is drawn into just before it closes.
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
       for (QTreeWidgetItemIterator it(frm.treeMain); *it; ++it) ++nodes;
       std::printf("cfgman: started=%d tree nodes=%d\n", frm.started() ? 1 : 0, nodes);
       std::fflush(stdout);
+      const char* shot = std::getenv("KARVIX_CFGMAN_SCREENSHOT");
+      if (shot && *shot && !frm.grab().save(QString::fromLocal8Bit(shot), "PNG"))
+        std::fprintf(stderr, "cfgman: unable to write the screenshot %s\n", shot);
       frm.close();
     });
   }

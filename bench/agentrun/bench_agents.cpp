@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "agentrun/processor.h"
+#include "bench/agentrun/bench_pass.h"
 #include "bench/agentrun/bench_support.h"
 #include "platform/system/files.h"
 #include "store/agentfile.h"
@@ -64,28 +65,13 @@ double processorPass() {
   kxbench::dropMessages(s, kAccounts, kPerAccount);
   kxbench::settle();
 
-  agentrun::Processor p(s.program);
-  if (!p.startUp("", nullptr)) throw std::runtime_error("processor start-up failed: " + p.log().line(0));
-  kxbench::Stopwatch w;
-  p.AgentsMain();
-  const double t = w.seconds();
-
-  size_t left = 0, filed = 0, agentLines = 0;
-  for (int a = 0; a < kAccounts; ++a) {
-    left += sys::listFiles(s.pendingFolder(kxbench::accountId(a)), "*.eml").size();
-    filed += sys::listFiles(s.inFolder(kxbench::accountId(a)), "*.eml").size();
-  }
-  for (const auto& line : p.log().lines()) {
-    if (line.find(" -- Error-") != std::string::npos || line.find("FAILED") != std::string::npos)
-      throw std::runtime_error("the pass reported: " + line);
-    if (line.find(" - Processing Agent nomatch") != std::string::npos) ++agentLines;
-  }
+  const kxbench::PassOutcome pass = kxbench::timedPass(s, kAccounts);
   auto actions = xbase::Cursor::open(s.db, "ACTIONS.DBF");
-  if (left != 0 || filed != size_t(kMessages)) throw std::runtime_error("the pass did not file every message");
-  if (agentLines != size_t(kMessages * kAgents)) throw std::runtime_error("not every agent ran over every message");
+  if (pass.left != 0 || pass.filed != size_t(kMessages)) throw std::runtime_error("the pass did not file every message");
+  if (pass.logLinesWith(" - Processing Agent nomatch") != size_t(kMessages * kAgents))
+    throw std::runtime_error("not every agent ran over every message");
   if (actions->count() != 0) throw std::runtime_error("an agent acted although no trigger matches");
-  p.shutDown();
-  return t;
+  return pass.seconds;
 }
 
 // procmail over the same messages, one process per message.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "agentrun/processor.h"
+#include "bench/agentrun/bench_pass.h"
 #include "bench/agentrun/bench_support.h"
 #include "platform/system/files.h"
 
@@ -25,28 +26,15 @@ double processorPass() {
   kxbench::dropMessages(s, kAccounts, kPerAccount);
   kxbench::settle();
 
-  agentrun::Processor p(s.program);
-  if (!p.startUp("", nullptr)) throw std::runtime_error("processor start-up failed: " + p.log().line(0));
-  kxbench::Stopwatch w;
-  p.AgentsMain();
-  const double t = w.seconds();
+  const kxbench::PassOutcome pass = kxbench::timedPass(s, kAccounts);
 
   // What a user would check: every message filed, nothing left, no error.
-  size_t left = 0, filed = 0;
-  for (int a = 0; a < kAccounts; ++a) {
-    left += sys::listFiles(s.pendingFolder(kxbench::accountId(a)), "*.eml").size();
-    filed += sys::listFiles(s.inFolder(kxbench::accountId(a)), "*.eml").size();
-  }
   auto received = xbase::Cursor::open(s.db, "RECEIVED.DBF");
   const uint32_t rows = received->count();
-  for (const auto& line : p.log().lines())
-    if (line.find(" -- Error-") != std::string::npos || line.find("FAILED") != std::string::npos)
-      throw std::runtime_error("the pass reported: " + line);
-  if (left != 0 || filed != size_t(kMessages) || rows != uint32_t(kMessages))
-    throw std::runtime_error("the pass did not file every message (left " + std::to_string(left) + ", filed " +
-                             std::to_string(filed) + ", rows " + std::to_string(rows) + ")");
-  p.shutDown();
-  return t;
+  if (pass.left != 0 || pass.filed != size_t(kMessages) || rows != uint32_t(kMessages))
+    throw std::runtime_error("the pass did not file every message (left " + std::to_string(pass.left) +
+                             ", filed " + std::to_string(pass.filed) + ", rows " + std::to_string(rows) + ")");
+  return pass.seconds;
 }
 
 // The floor: the same copies, deletions and rows, nothing else.
@@ -66,14 +54,7 @@ double floorPass() {
       sys::forceDirectories(in);
       lastAccount = f.account;
     }
-    received->insert();
-    received->setString("MESSAGE_ID", f.messageKey);
-    received->setString("LINK_ID", f.account);
-    received->setString("SUBJECT", f.subject);
-    received->setString("FROM", f.from);
-    received->setDate("RECDATE", f.date);
-    received->setString("FILENAME", f.fileName);
-    received->post();
+    kxbench::appendReceived(*received, f);
     sys::copyFile(pending, in + f.fileName);
     sys::deleteFile(pending);
   }

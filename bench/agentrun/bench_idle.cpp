@@ -60,14 +60,7 @@ std::string cachedReceived(long rows) {
     auto received = xbase::Cursor::open(dir, "RECEIVED.DBF");
     for (long n = 0; n < rows; ++n) {
       const kxbench::Filed f = kxbench::messageFacts(int(n), kxbench::accountId(int(n % kAccounts)));
-      received->insert();
-      received->setString("MESSAGE_ID", f.messageKey);
-      received->setString("LINK_ID", f.account);
-      received->setString("SUBJECT", f.subject);
-      received->setString("FROM", f.from);
-      received->setDate("RECDATE", f.date);
-      received->setString("FILENAME", f.fileName);
-      received->post();
+      kxbench::appendReceived(*received, f);
     }
   }
   std::printf("  built in %.1f s (%.0f rows/s)\n", w.seconds(), rows / w.seconds());

@@ -149,6 +149,18 @@ inline Filed messageFacts(int n, const std::string& account) {
   return f;
 }
 
+// Appends the received row a filing writes for `f`.
+inline void appendReceived(xbase::Cursor& received, const Filed& f) {
+  received.insert();
+  received.setString("MESSAGE_ID", f.messageKey);
+  received.setString("LINK_ID", f.account);
+  received.setString("SUBJECT", f.subject);
+  received.setString("FROM", f.from);
+  received.setDate("RECDATE", f.date);
+  received.setString("FILENAME", f.fileName);
+  received.post();
+}
+
 inline std::string messageText(int n, size_t size = 4096) {
   const Filed f = messageFacts(n, "");
   static const char* const kMonths = "Mar";

@@ -1,4 +1,5 @@
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/tree_icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -92,6 +93,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 
   connectSignals();
   setSelectionCommands(std::nullopt);
+  // Room for the tabs, both status panels and the history grid's columns.
+  resize(760, 560);
 
   if (auto* app = dynamic_cast<Application*>(QCoreApplication::instance()))
     app->onException = [this](const QString& m) { AppException(m); };
@@ -265,18 +268,24 @@ void TfrmMain::PlaySoundEffect(const QString& fileName) {
   sys::playSound(sys::programFolder() + fileName.toStdString());
 }
 
-void TfrmMain::addNodes(QTreeWidgetItem* parent, const TreeItem& t, QTreeWidgetItem** lastFolder) {
-  auto* node = new QTreeWidgetItem(parent);
+// Builds the item of `t` and its subtree outside any view (no model
+// notifications per item); the folders are collected to be expanded once
+// the tree is in the view.
+QTreeWidgetItem* TfrmMain::makeNodes(const TreeItem& t, const QHash<int, QIcon>& icons,
+                                     QList<QTreeWidgetItem*>& folders) {
+  auto* node = new QTreeWidgetItem;
   node->setText(0, q(t.caption));
+  node->setIcon(0, icons.value(static_cast<int>(t.kind)));
   node->setData(0, KindRole, static_cast<int>(t.kind));
   node->setData(0, RecnoRole, static_cast<qulonglong>(t.recno));
-  node->setData(0, CaptionRole, q(t.caption));
+  if (t.kind != NodeKind::Root) node->setData(0, CaptionRole, q(t.caption));
   if (captionEditable(t.kind)) node->setFlags(node->flags() | Qt::ItemIsEditable);
-  if (t.kind == NodeKind::Folder) {
-    node->setExpanded(true);
-    *lastFolder = node;
-  }
-  for (const TreeItem& c : t.children) addNodes(node, c, lastFolder);
+  if (t.kind == NodeKind::Folder) folders.push_back(node);
+  QList<QTreeWidgetItem*> children;
+  children.reserve(static_cast<qsizetype>(t.children.size()));
+  for (const TreeItem& c : t.children) children.push_back(makeNodes(c, icons, folders));
+  node->addChildren(children);
+  return node;
 }
 
 void TfrmMain::populateGroups() {
@@ -284,16 +293,15 @@ void TfrmMain::populateGroups() {
   const TreeItem tree = buildAccountTree(tables_);
   treeMain->setUpdatesEnabled(false);
   treeMain->clear();
-  auto* root = new QTreeWidgetItem(treeMain);
-  root->setText(0, kRootCaption);
-  root->setData(0, KindRole, static_cast<int>(NodeKind::Root));
-  root->setData(0, RecnoRole, 0);
+  QHash<int, QIcon> icons;
+  for (NodeKind k : {NodeKind::Root, NodeKind::Folder, NodeKind::Account, NodeKind::Agent})
+    icons.insert(static_cast<int>(k), treeIcon(k));
+  QList<QTreeWidgetItem*> folders;
+  QTreeWidgetItem* root = makeNodes(tree, icons, folders);
+  treeMain->addTopLevelItem(root);
   root->setExpanded(true);
-  QTreeWidgetItem* lastFolder = nullptr;
-  for (const TreeItem& folder : tree.children) addNodes(root, folder, &lastFolder);
+  for (QTreeWidgetItem* folder : folders) folder->setExpanded(true);
   treeMain->setUpdatesEnabled(true);
-  if (lastFolder) lastFolder->setExpanded(true);
-  root->setExpanded(true);
   statusBar()->setVisible(true);
   treeMain->viewport()->update();
 }

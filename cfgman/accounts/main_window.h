@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QAction>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -128,8 +130,26 @@ class TfrmMain : public QMainWindow {
   void btnAgentsModifyClick();
 
   // --- Agents tab, agent picker, attach and detach (main_window_agents.cpp).
+ public:
+  QToolBar* toolbarAgents;
+  QAction *btnAgentsNew, *btnAgentsModify, *btnAgentsDelete;
+  QMenu* popupAgents;
+  QAction *popAgentsNew, *popAgentsDelete, *popAgentsProperties;
+  // Pause between the steps that let the agent wizard's file settle before
+  // the list is re-read (10 ms by default).
+  std::function<void()> agentListPause;
+
+ public Q_SLOTS:
   void RefreshAgents();
+  void btnAgentsNewClick();
+  void btnAgentsDeleteClick();
+  // The end of an in-place edit of an agent's caption: renames its file.
+  void lstVAgentsEdited(QTreeWidgetItem* item, const QString& text);
+  void lstVAgentsChange();
+  // Attaches the agent picked in TfrmAgents to the account on which
+  // TableNodes2 stands and adds its node under the tree's selected node.
   void mnuAttachClick();
+  // Deletes the attachment row on which TableAgents2 stands.
   void mnuDetachClick();
   // --- end of the Agents tab.
 
@@ -169,7 +189,8 @@ class TfrmMain : public QMainWindow {
   void connectMaintenanceArea();
   void connectPreferencesArea();
   void setSelectionCommands(std::optional<NodeKind> kind);
-  void addNodes(QTreeWidgetItem* parent, const TreeItem& item, QTreeWidgetItem** lastFolder);
+  QTreeWidgetItem* makeNodes(const TreeItem& item, const QHash<int, QIcon>& icons,
+                             QList<QTreeWidgetItem*>& folders);
   void loadHistory();
   void pauseStep();
   static int panelHeight(const QWidget* panel);

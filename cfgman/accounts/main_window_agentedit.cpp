@@ -28,8 +28,8 @@ agentrun::DryRunAccount treeAccount(const QTreeWidget* tree, const std::string& 
   if (kind != NodeKind::Account) return {};
   const auto recno = static_cast<uint32_t>(node->data(0, TfrmMain::RecnoRole).toULongLong());
   auto nodes = store::openTable(databaseFolder, store::Table::Nodes);
-  nodes->go(recno);
-  if (nodes->deleted())
+  nodes->go(recno);  // a row marked deleted leaves the cursor off any row
+  if (nodes->recno() != recno)
     throw sys::Error("The account " + node->text(0).toStdString() + " selected in the tree has been deleted");
   return agentrun::DryRunAccount{nodes->getString("UNIQUE_ID"), nodes->getString("NODE"),
                                  nodes->getString("ADDRESS"), nodes->getString("SMTPADDRES")};

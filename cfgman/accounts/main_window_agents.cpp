@@ -1,32 +1,191 @@
 // The main window's Agents tab: the agent list of the agents folder, its
-// toolbar and pop-up menu, and attaching agents to accounts and detaching
-// them.
+// toolbar and pop-up menu, renaming and deleting agent files, and attaching
+// agents to accounts and detaching them. The list holds names only; an
+// item's CaptionRole keeps the name its file has, so a failed rename can
+// put it back.
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QThread>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/agents/agent_files.h"
+#include "cfgman/agents/agent_picker.h"
+#include "cfgman/agents/attachment.h"
+#include "cfgman/status/operator_dialogs.h"
+#include "platform/system/error.h"
 
 namespace cfgman {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QAction* popupItem(QMenu* menu, const QString& caption, const QString& name) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(name);
+  return a;
+}
+
+}  // namespace
 
 void TfrmMain::buildAgentsTab() {
+  agentListPause = [] { QThread::msleep(10); };
   auto* layout = new QVBoxLayout(TSagents);
-  auto* bar = new QToolBar(TSagents);
-  bar->addAction("New");
-  bar->addAction("Modify");
-  bar->addAction("Delete");
-  layout->addWidget(bar);
+  toolbarAgents = new QToolBar(TSagents);
+  btnAgentsNew = toolbarAgents->addAction("New");
+  btnAgentsModify = toolbarAgents->addAction("Modify");
+  btnAgentsDelete = toolbarAgents->addAction("Delete");
+  btnAgentsModify->setEnabled(false);
+  btnAgentsDelete->setEnabled(false);
+  layout->addWidget(toolbarAgents);
+
   lstVAgents = new QTreeWidget(TSagents);
   lstVAgents->setObjectName("lstVAgents");
   lstVAgents->setRootIsDecorated(false);
+  lstVAgents->setHeaderLabels({"Agent Name"});
+  lstVAgents->setSelectionMode(QAbstractItemView::SingleSelection);
+  // An edit starts with a click on the caption of the selected row.
+  lstVAgents->setEditTriggers(QAbstractItemView::SelectedClicked);
+  lstVAgents->setContextMenuPolicy(Qt::CustomContextMenu);
   layout->addWidget(lstVAgents, 1);
+
+  popupAgents = new QMenu(this);
+  popupAgents->setObjectName("popupAgents");
+  popAgentsNew = popupItem(popupAgents, "New...", "popAgentsNew");
+  popAgentsDelete = popupItem(popupAgents, "Delete...", "popAgentsDelete");
+  popupAgents->addSeparator();
+  popAgentsProperties = popupItem(popupAgents, "Properties...", "popAgentsProperties");
 }
 
-void TfrmMain::connectAgentsArea() {}
+void TfrmMain::connectAgentsArea() {
+  for (QAction* a : {btnAgentsNew, popAgentsNew})
+    connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsNewClick);
+  for (QAction* a : {btnAgentsModify, popAgentsProperties})
+    connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsModifyClick);
+  for (QAction* a : {btnAgentsDelete, popAgentsDelete})
+    connect(a, &QAction::triggered, this, &TfrmMain::btnAgentsDeleteClick);
+  connect(lstVAgents, &QTreeWidget::itemDoubleClicked, this, [this] { btnAgentsModifyClick(); });
+  // File > Delete and File > Properties act on the agent list while its tab
+  // is the active one.
+  connect(Delete1, &QAction::triggered, this, [this] {
+    if (pageControlMain->currentWidget() == TSagents) btnAgentsDeleteClick();
+  });
+  connect(Properties1, &QAction::triggered, this, [this] {
+    if (pageControlMain->currentWidget() == TSagents) btnAgentsModifyClick();
+  });
+  connect(lstVAgents, &QTreeWidget::itemSelectionChanged, this, &TfrmMain::lstVAgentsChange);
+  // Runs after the main window's own tab-change handler, which disabled the
+  // selection commands.
+  connect(pageControlMain, &QTabWidget::currentChanged, this, [this](int index) {
+    if (pageControlMain->widget(index) == TSagents) lstVAgentsChange();
+  });
+  // An edit ended with Enter; Escape commits nothing.
+  connect(lstVAgents->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget*) {
+    if (QTreeWidgetItem* item = lstVAgents->currentItem()) lstVAgentsEdited(item, item->text(0));
+  });
+  connect(lstVAgents, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& p) { popupAgents->popup(lstVAgents->viewport()->mapToGlobal(p)); });
+  for (QAction* a : {AttachAgent1, popAttach})
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuAttachClick);
+  for (QAction* a : {DetachAgent1, popDetach})
+    connect(a, &QAction::triggered, this, &TfrmMain::mnuDetachClick);
+}
 
-void TfrmMain::RefreshAgents() {}
+void TfrmMain::RefreshAgents() {
+  const std::vector<std::string> names = listAgentNames(AgentsPath);
+  lstVAgents->clear();
+  for (const std::string& name : names) {
+    auto* item = new QTreeWidgetItem(lstVAgents, {q(name)});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->setData(0, CaptionRole, q(name));
+  }
+  lstVAgentsChange();
+}
 
-void TfrmMain::mnuAttachClick() {}
+void TfrmMain::lstVAgentsChange() {
+  const bool selected = !lstVAgents->selectedItems().isEmpty();
+  btnAgentsModify->setEnabled(selected);
+  btnAgentsDelete->setEnabled(selected);
+  // The File menu's items belong to whichever tab is active.
+  if (pageControlMain->currentWidget() != TSagents) return;
+  Delete1->setEnabled(selected);
+  Properties1->setEnabled(selected);
+}
 
-void TfrmMain::mnuDetachClick() {}
+void TfrmMain::btnAgentsNewClick() {
+  A1Click();
+  // Let the wizard's file settle before the folder is listed again.
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 11; ++i) {
+    QCoreApplication::processEvents();
+    if (agentListPause) agentListPause();
+  }
+  RefreshAgents();
+}
+
+void TfrmMain::btnAgentsDeleteClick() {
+  if (!dialogs().askYesNo(" Delete Confirmation", "Are you sure you want to delete this agent?"))
+    return;
+  try {
+    const QList<QTreeWidgetItem*> selected = lstVAgents->selectedItems();
+    if (selected.isEmpty()) throw sys::Error("No agent is selected");
+    deleteAgentFile(AgentsPath, selected.first()->data(0, CaptionRole).toString().toStdString());
+    RefreshAgents();
+  } catch (const std::exception&) {
+    dialogs().showMessage("Unable to delete agent");
+  }
+}
+
+void TfrmMain::lstVAgentsEdited(QTreeWidgetItem* item, const QString& text) {
+  const QString old = item->data(0, CaptionRole).toString();
+  if (renameAgentFile(AgentsPath, old.toStdString(), text.toStdString())) {
+    item->setData(0, CaptionRole, text);
+    return;
+  }
+  dialogs().showMessage("Unable to rename agent");
+  item->setText(0, old);
+}
+
+void TfrmMain::mnuAttachClick() {
+  if (!tables_.isOpen()) return;
+  RefreshAgents();
+  QCoreApplication::processEvents();
+  QStringList names;
+  for (int i = 0; i < lstVAgents->topLevelItemCount(); ++i)
+    names << lstVAgents->topLevelItem(i)->text(0);
+  TfrmAgents picker(names, this);
+  if (dialogs().runModal(picker) != QDialog::Accepted) return;
+  // OK with no entry chosen attaches nothing.
+  const std::optional<QString> agent = picker.selectedAgent();
+  if (!agent) return;
+
+  // The account's row is read again: another program may have deleted it
+  // since it was selected, and a row linked to no account would never run.
+  xbase::Cursor& account = *tables_.TableNodes2;
+  if (account.recno() != 0) account.go(account.recno());
+  if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
+  const Attachment row =
+      appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
+  if (QTreeWidgetItem* parent = treeMain->currentItem()) {
+    auto* node = new QTreeWidgetItem(parent, {*agent});
+    node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
+    node->setData(0, RecnoRole, static_cast<qulonglong>(row.recno));
+  } else {
+    populateGroups();
+  }
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  treeMain->expandAll();
+}
+
+void TfrmMain::mnuDetachClick() {
+  if (!tables_.isOpen()) return;
+  if (!dialogs().askYesNo("Removal Confirmation", "Are you sure you want to detatch this agent?"))
+    return;
+  tables_.TableAgents2->remove();
+  populateGroups();
+  treeMain->expandAll();
+}
 
 }  // namespace cfgman

@@ -4,41 +4,17 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <QWizardPage>
 #include <functional>
 
+#include "cfgman/status/wizard_page.h"
 #include "platform/system/clock.h"
 #include "platform/system/format_datetime.h"
 
 namespace cfgman {
 namespace {
 
-// A page whose completeness and leaving are answered by the wizard.
-class Page : public QWizardPage {
- public:
-  std::function<bool()> complete;
-  std::function<bool()> leave;
-  std::function<void()> enter;
-  bool isComplete() const override { return complete ? complete() : true; }
-  bool validatePage() override { return leave ? leave() : true; }
-  void initializePage() override {
-    if (enter) enter();
-  }
-  void changed() { Q_EMIT completeChanged(); }
-};
-
-Page* makePage(QWizard* w, int id, const QString& title, const QStringList& texts) {
-  auto* p = new Page;
-  p->setTitle(title);
-  auto* layout = new QVBoxLayout(p);
-  for (const QString& t : texts) {
-    auto* l = new QLabel(t, p);
-    l->setWordWrap(true);
-    layout->addWidget(l);
-  }
-  w->setPage(id, p);
-  return p;
-}
+using Page = WizardPage;
+constexpr auto makePage = &WizardPage::make;
 
 QLineEdit* makeField(Page* p, const QString& label, const char* name) {
   auto* e = new QLineEdit(p);

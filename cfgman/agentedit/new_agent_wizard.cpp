@@ -2,37 +2,24 @@
 
 #include "cfgman/agentedit/agent_test_window.h"
 #include "cfgman/agentedit/entry_list.h"
+#include "cfgman/status/wizard_page.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QWizardPage>
 #include <functional>
 
 namespace cfgman {
 namespace {
 
+using Page = WizardPage;
+
 // A page whose completeness is answered by the wizard; Next asks it again
 // before moving on.
-class Page : public QWizardPage {
- public:
-  std::function<bool()> complete;
-  bool isComplete() const override { return complete ? complete() : true; }
-  bool validatePage() override { return isComplete(); }
-  void changed() { Q_EMIT completeChanged(); }
-};
-
 Page* makePage(QWizard* w, int id, const QString& title, const QStringList& texts) {
-  auto* p = new Page;
-  p->setTitle(title);
-  auto* layout = new QVBoxLayout(p);
-  for (const QString& t : texts) {
-    auto* l = new QLabel(t, p);
-    l->setWordWrap(true);
-    layout->addWidget(l);
-  }
-  w->setPage(id, p);
+  Page* p = WizardPage::make(w, id, title, texts);
+  p->leave = [p] { return p->isComplete(); };
   return p;
 }
 

@@ -1,11 +1,16 @@
 #include "platform/mail/message.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 
 #include "platform/mail/content_types.h"
 #include "platform/mail/header_lookup.h"
@@ -220,6 +225,34 @@ struct TmsMessage::Impl {
   }
 };
 
+namespace {
+
+// The bytes of a file, read in a few large reads (a stream iterator reads
+// them one by one). `what` names the file in the errors: "Unable to open
+// <what> file <path>", "Unable to read <what> file <path>".
+std::string wholeFile(const std::string& path, const char* what) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw sys::Error(std::string("Unable to open ") + what + " file " + path);
+  struct stat st{};
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      throw sys::Error(std::string("Unable to read ") + what + " file " + path);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
 TmsMessage::TmsMessage() : d_(std::make_unique<Impl>()) {}
 TmsMessage::~TmsMessage() = default;
 TmsMessage::TmsMessage(TmsMessage&&) noexcept = default;
@@ -228,10 +261,7 @@ TmsMessage& TmsMessage::operator=(TmsMessage&&) noexcept = default;
 void TmsMessage::clear() { d_ = std::make_unique<Impl>(); }
 
 void TmsMessage::loadFromFile(const std::string& path, Parse parse) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw sys::Error("Unable to open message file " + path);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw sys::Error("Unable to read message file " + path);
+  std::string bytes = wholeFile(path, "message");
   try {
     loadFromBytes(std::move(bytes), parse);
   } catch (const sys::Error& e) {
@@ -421,10 +451,7 @@ std::string TmsMessage::attachmentContent(std::size_t index) const {
 }
 
 void TmsMessage::addAttachment(const std::string& filePath) {
-  std::ifstream in(filePath, std::ios::binary);
-  if (!in) throw sys::Error("Unable to open attachment file " + filePath);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw sys::Error("Unable to read attachment file " + filePath);
+  const std::string content = wholeFile(filePath, "attachment");
   std::string name = std::filesystem::path(filePath).filename().string();
   addAttachment(name, content, contentTypeForFileName(name));
 }

@@ -209,6 +209,16 @@ struct Cursor::Impl {
       throw sys::Error("Table '" + t->fileName() + "' is not in edit or insert mode");
   }
 
+  // Sets a column of the row being inserted or edited: `write` gets the
+  // column's index; the column is then marked for the post.
+  template <typename Write>
+  void setColumn(std::string_view column, Write&& write) {
+    const int i = t->fieldIndex(column);
+    requireEditing();
+    write(i);
+    changed[size_t(i)] = 1;
+  }
+
   void resolveOrder() {
     if (orderName.empty()) {
       tag = -1;
@@ -534,37 +544,27 @@ Cursor::Date Cursor::getDate(std::string_view column) const {
 
 void Cursor::setString(std::string_view column, std::string_view value) {
   Impl& m = *impl_;
-  const int i = m.t->fieldIndex(column);
-  m.requireEditing();
-  if (m.t->fields()[size_t(i)].def.type == FieldType::Memo)
-    m.memos[size_t(i)] = std::string(value);
-  else
-    m.codec(i).setText(m.buf.data(), value);
-  m.changed[size_t(i)] = 1;
+  m.setColumn(column, [&](int i) {
+    if (m.t->fields()[size_t(i)].def.type == FieldType::Memo)
+      m.memos[size_t(i)] = std::string(value);
+    else
+      m.codec(i).setText(m.buf.data(), value);
+  });
 }
 
 void Cursor::setInt(std::string_view column, long value) {
   Impl& m = *impl_;
-  const int i = m.t->fieldIndex(column);
-  m.requireEditing();
-  m.codec(i).setInteger(m.buf.data(), value);
-  m.changed[size_t(i)] = 1;
+  m.setColumn(column, [&](int i) { m.codec(i).setInteger(m.buf.data(), value); });
 }
 
 void Cursor::setBool(std::string_view column, bool value) {
   Impl& m = *impl_;
-  const int i = m.t->fieldIndex(column);
-  m.requireEditing();
-  m.codec(i).setLogical(m.buf.data(), value);
-  m.changed[size_t(i)] = 1;
+  m.setColumn(column, [&](int i) { m.codec(i).setLogical(m.buf.data(), value); });
 }
 
 void Cursor::setDate(std::string_view column, Date value) {
   Impl& m = *impl_;
-  const int i = m.t->fieldIndex(column);
-  m.requireEditing();
-  m.codec(i).setDate(m.buf.data(), Ymd{value.year, value.month, value.day});
-  m.changed[size_t(i)] = 1;
+  m.setColumn(column, [&](int i) { m.codec(i).setDate(m.buf.data(), Ymd{value.year, value.month, value.day}); });
 }
 
 void Cursor::insert() {

@@ -104,11 +104,11 @@ TEST_F(FoldersTest, RenameStoresTheNewCaptionAndLogs) {
     frm->Rename1->trigger();
     auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
-    QTest::keyClick(editor, Qt::Key_Escape);
+    editor->setText(c.text);
+    // Enter ends the edit; the delegate commits the text from the event loop.
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The end of an edit with Enter, as the tree reports it.
-    n->setText(0, c.text);
-    frm->treeMainEdited(n, c.text);
     EXPECT_TRUE(column(c.table, c.col).contains(c.text));
     EXPECT_EQ(frm->StatusPanel1->text().toStdString(), c.log);
     EXPECT_EQ(n->text(0), c.text);

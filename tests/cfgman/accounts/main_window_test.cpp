@@ -4,12 +4,14 @@
 // offscreen platform.
 #include <QLineEdit>
 #include <QTest>
+#include <array>
 #include <gtest/gtest.h>
 
 #include "../support/cfgman_app.h"
 #include "../support/fixture_store.h"
 #include "../support/scripted_dialogs.h"
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/splash_form.h"
 #include "cfgman/status/status_window.h"
 #include "platform/profile/profile.h"
 #include "platform/system/hook_recorder.h"
@@ -292,6 +294,34 @@ TEST_F(SilentWindowTest, NoSoundPlaysAnywhere) {
   frm->About1->trigger();
   EXPECT_TRUE(sounds().empty());
   EXPECT_EQ(frm->panelHistoryHolder->maximumHeight(), 175);
+}
+
+class UnknownDialUpTest : public MainWindowTest {
+  std::string extraIni() override { return "[RAS]\nService=Office Line\n"; }
+};
+
+TEST_F(UnknownDialUpTest, AnEntryTheSystemLacksIsRefusedAndStartUpGoesOn) {
+  start();
+  EXPECT_TRUE(frm->started());
+  EXPECT_EQ(dialogs.asked, QStringList{"message|'Office Line' is not a dial-up entry of this system"});
+  EXPECT_EQ(frm->agRas1.entryName(), "");
+  EXPECT_EQ(frm->treeMain->topLevelItem(0)->childCount(), 3);
+}
+
+TEST_F(MainWindowTest, BannerAndSplashShowTheirTextsAndAClickClosesTheSplash) {
+  start();
+  EXPECT_EQ(frm->lblBanner1->text(), "Karvix");
+  EXPECT_EQ(frm->lblBanner2->text(), "Inbox Polling / Mail Handling System");
+  EXPECT_EQ(frm->treeMain->toolTip(), "Click the right mouse button to access options");
+  for (int label = 0; label < 3; ++label) {
+    SCOPED_TRACE(label);
+    TSplashForm splash;
+    splash.show();
+    EXPECT_EQ(splash.lblVersion->text(), "Version 1.061598");
+    QLabel* target = std::array<QLabel*, 3>{splash.lblPicture, splash.lblVersion, splash.lblWeb}[label];
+    QTest::mouseClick(target, Qt::LeftButton);
+    EXPECT_FALSE(splash.isVisible());
+  }
 }
 
 class BrokenStartTest : public MainWindowTest {

@@ -249,9 +249,9 @@ TEST_F(AgentTestButtonTest, TheAccountIsTheOneOfTheTreesCurrentNode) {
       {"first account", {0, 0}, false, kAccountOne, "         -- Acme Support\n"},
       {"its attachment", {0, 0, 0}, false, kAccountOne, "         -- Acme Support\n"},
       {"second account", {0, 1}, false, kAccountTwo, "         -- Box Two\n"},
-      {"a folder", {0}, false, kNoAccount, "         -- \n"},
-      {"the root", {}, false, kNoAccount, "         -- \n"},
-      {"no current node", {}, true, kNoAccount, "         -- \n"},
+      {"a folder", {0}, false, kNoAccount, "         -- <no value provided>\n"},
+      {"the root", {}, false, kNoAccount, "         -- <no value provided>\n"},
+      {"no current node", {}, true, kNoAccount, "         -- <no value provided>\n"},
   };
   ASSERT_EQ(node({0, 0, 0})->text(0), "Orders");
   for (const Case& c : cases) {
