@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include "../support/properties_fixture.h"
+#include "platform/system/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace cfgman::testing {
 namespace {
@@ -58,6 +60,49 @@ TEST_F(AgentsTabTest, ListsSelectsAttachesAndDetaches) {
   EXPECT_EQ(detached, QStringList{"AT2"});
   EXPECT_EQ(dbfRows(store.db + "Agents.dbf", "UNIQUE_ID,AGENT"),
             (std::vector<std::string>{"AT1|greeter", "AT3|elsewhere", "AT4|newcomer"}));
+}
+
+// With the main window's own attach and detach: the picker's agent joins
+// the list and the account's node in the tree; a confirmed detach removes
+// the selected one from both at once.
+TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
+  store.writeIni();
+  sys::forceDirectories(store.root() + "/agents/");
+  kxtest::writeFileBytes(store.root() + "/agents/sorter.agent", "");
+  start();
+  auto treeAgents = [this] {
+    QStringList s;
+    const QTreeWidgetItem* n = frm->treeMain->topLevelItem(0)->child(0)->child(0);
+    for (int i = 0; i < n->childCount(); ++i) s << n->child(i)->text(0);
+    return s;
+  };
+  pickers.push_back([](TfrmAgents& p) {
+    p.lstAgents->setCurrentRow(0);
+    return QDialog::Accepted;
+  });
+  modify = [&](TfrmModify& d) {
+    QTest::mouseClick(d.btnAttachAgent, Qt::LeftButton);
+    EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"greeter", "filer", "sorter"}));
+    EXPECT_EQ(treeAgents(), (QStringList{"greeter", "filer", "sorter"}));
+
+    select(d.lstVAttachedAgents, 0);
+    dialogs.answers = {false, true};
+    QTest::mouseClick(d.btnDetatchAgent, Qt::LeftButton);  // No
+    EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"greeter", "filer", "sorter"}));
+    select(d.lstVAttachedAgents, 0);
+    QTest::mouseClick(d.btnDetatchAgent, Qt::LeftButton);  // Yes
+    EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"filer", "sorter"}));
+    EXPECT_EQ(treeAgents(), (QStringList{"filer", "sorter"}));
+    d.edtName->setText("Still Sales");
+    return QDialog::Accepted;
+  };
+  frm->mnuPropertiesClick();
+  EXPECT_EQ(dialogs.asked, QStringList(2, "Removal Confirmation|Are you sure you want to detatch this agent?"));
+  EXPECT_EQ(dbfRows(store.db + "Agents.dbf", "LINK_ID,AGENT"),
+            (std::vector<std::string>{"N2|elsewhere", "N1|filer", "N1|sorter"}));
+  // The rebuilt tree moved no row under the dialog: OK wrote its account.
+  EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "UNIQUE_ID,NODE"),
+            (std::vector<std::string>{"N1|Still Sales", "N2|Other"}));
 }
 
 }  // namespace

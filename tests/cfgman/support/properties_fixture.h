@@ -20,6 +20,7 @@
 #include "fixture_store.h"
 #include "scripted_dialogs.h"
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/agents/agent_picker.h"
 #include "cfgman/properties/modify_dialog.h"
 #include "cfgman/rules/rule_properties.h"
 #include "cfgman/rules/rule_wizard.h"
@@ -62,6 +63,7 @@ class PropertiesFixture : public ::testing::Test {
   void start() {
     frm = std::make_unique<TfrmMain>();
     frm->animationPause = nullptr;
+    frm->agentListPause = nullptr;
     frm->FormCreate();
     frm->setStatusWindow(&status);
     ASSERT_TRUE(frm->started());
@@ -105,6 +107,7 @@ class PropertiesFixture : public ::testing::Test {
       return r;
     }
     if (auto* w = dynamic_cast<TfrmRuleWiz*>(&d)) return next(wizards, *w);
+    if (auto* a = dynamic_cast<TfrmAgents*>(&d)) return next(pickers, *a);
     if (auto* p = dynamic_cast<TfrmRuleProp*>(&d)) {
       p->show();
       const int r = next(properties, *p);
@@ -141,6 +144,7 @@ class PropertiesFixture : public ::testing::Test {
   std::function<int(TfrmModify&)> modify;
   std::deque<std::function<int(TfrmRuleWiz&)>> wizards;
   std::deque<std::function<int(TfrmRuleProp&)>> properties;
+  std::deque<std::function<int(TfrmAgents&)>> pickers;
 };
 
 }  // namespace cfgman::testing
