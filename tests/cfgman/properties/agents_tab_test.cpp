@@ -66,7 +66,6 @@ TEST_F(AgentsTabTest, ListsSelectsAttachesAndDetaches) {
 // the list and the account's node in the tree; a confirmed detach removes
 // the selected one from both at once.
 TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
-  store.writeIni();
   sys::forceDirectories(store.root() + "/agents/");
   kxtest::writeFileBytes(store.root() + "/agents/sorter.agent", "");
   start();

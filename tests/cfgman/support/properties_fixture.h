@@ -16,17 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "cfgman_app.h"
-#include "fixture_store.h"
-#include "scripted_dialogs.h"
-#include "cfgman/accounts/main_window.h"
+#include "started_window.h"
 #include "cfgman/agents/agent_picker.h"
 #include "cfgman/properties/modify_dialog.h"
 #include "cfgman/rules/rule_properties.h"
 #include "cfgman/rules/rule_wizard.h"
-#include "cfgman/status/status_window.h"
 #include "platform/system/clock.h"
-#include "platform/system/hook_recorder.h"
 
 namespace cfgman::testing {
 
@@ -51,21 +46,16 @@ inline std::vector<std::string> dbfRows(const std::string& path, const std::stri
   return rows;
 }
 
-class PropertiesFixture : public ::testing::Test {
+class PropertiesFixture : public ::testing::Test, protected WindowTestParts {
  protected:
   void SetUp() override {
     store.org("ORG1");
     store.folder("G1", "ORG1", "Sales");
     addAccount("N1", "Sales Desk", {2026, 3, 5}, "13:05", 15);
-    store.writeIni();
   }
   // Starts the main window and selects the first account of the folder.
   void start() {
-    frm = std::make_unique<TfrmMain>();
-    frm->animationPause = nullptr;
-    frm->agentListPause = nullptr;
-    frm->FormCreate();
-    frm->setStatusWindow(&status);
+    startWindow();
     ASSERT_TRUE(frm->started());
     frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(0));
     hooks.events.clear();
@@ -134,13 +124,7 @@ class PropertiesFixture : public ::testing::Test {
   }
   static void select(QTreeWidget* list, int row) { list->topLevelItem(row)->setSelected(true); }
 
-  Application& application = app();
   sys::ScopedClock clock{sys::DateTime::fromParts(2026, 3, 4, 13, 5, 6)};
-  FixtureStore store;
-  ScriptedDialogs dialogs;
-  sys::HookRecorder hooks;
-  TfrmStatus status;
-  std::unique_ptr<TfrmMain> frm;
   std::function<int(TfrmModify&)> modify;
   std::deque<std::function<int(TfrmRuleWiz&)>> wizards;
   std::deque<std::function<int(TfrmRuleProp&)>> properties;
