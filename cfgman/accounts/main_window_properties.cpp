@@ -29,7 +29,8 @@ void TfrmMain::mnuPropertiesClick() {
   if (account == 0) return;
 
   TfrmModify dlg(this);
-  dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(), nodes.getString("UNIQUE_ID"));
+  dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(),
+                 nodes.getString("UNIQUE_ID"));
   // Attach and detach rebuild the tree, which may move the account cursor;
   // the dialog's account stays the current one for them and for OK.
   dlg.attachAgent = [this, &nodes, account] {
@@ -62,9 +63,9 @@ void TfrmMain::mnuPropertiesClick() {
 
   if (dialogs().runModal(dlg) != QDialog::Accepted) return;
   try {
-    const AccountSchedule schedule =
-        convertSchedule(dlg.edtMins->text().toStdString(), dlg.MedtNextDate->displayText().toStdString(),
-                        dlg.MedtNextTime->displayText().toStdString());
+    const AccountSchedule schedule = convertSchedule(dlg.edtMins->text().toStdString(),
+                                                     dlg.MedtNextDate->displayText().toStdString(),
+                                                     dlg.MedtNextTime->displayText().toStdString());
     nodes.go(account);
     storeAccount(nodes, dlg.fields(), schedule);
   } catch (const std::exception& e) {

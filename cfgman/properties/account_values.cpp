@@ -13,9 +13,12 @@ namespace {
 
 // The NODES text columns the dialog edits, and where they are kept.
 const std::pair<const char*, std::string AccountFields::*> kColumns[] = {
-    {"NODE", &AccountFields::node},         {"NOTES", &AccountFields::notes},
-    {"ADDRESS", &AccountFields::address},   {"LOGIN", &AccountFields::login},
-    {"PASSWORD", &AccountFields::password}, {"POPADDRESS", &AccountFields::popAddress},
+    {"NODE", &AccountFields::node},
+    {"NOTES", &AccountFields::notes},
+    {"ADDRESS", &AccountFields::address},
+    {"LOGIN", &AccountFields::login},
+    {"PASSWORD", &AccountFields::password},
+    {"POPADDRESS", &AccountFields::popAddress},
     {"SMTPADDRES", &AccountFields::smtpAddress}};
 
 }  // namespace
@@ -26,7 +29,8 @@ AccountFields readAccountFields(const xbase::Cursor& nodes) {
   return f;
 }
 
-AccountSchedule convertSchedule(const std::string& minutes, const std::string& date, const std::string& time) {
+AccountSchedule convertSchedule(const std::string& minutes, const std::string& date,
+                                const std::string& time) {
   AccountSchedule s;
   if (!sys::tryStrToInt(minutes, s.freqVal))
     throw sys::Error("'" + minutes + "' is not a valid integer value for field 'FREQVAL'");

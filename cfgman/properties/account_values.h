@@ -28,8 +28,10 @@ struct AccountSchedule {
 
 AccountFields readAccountFields(const xbase::Cursor& nodes);
 
-AccountSchedule convertSchedule(const std::string& minutes, const std::string& date, const std::string& time);
+AccountSchedule convertSchedule(const std::string& minutes, const std::string& date,
+                                const std::string& time);
 
-void storeAccount(xbase::Cursor& nodes, const AccountFields& fields, const AccountSchedule& schedule);
+void storeAccount(xbase::Cursor& nodes, const AccountFields& fields,
+                  const AccountSchedule& schedule);
 
 }  // namespace cfgman

@@ -37,9 +37,10 @@ TfrmModify::TfrmModify(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmModify::buildServerTab() {
-  TSserver = tabPage(pageControl, "Server / Log on",
-                     {"These settings control the identifying name, reply-to address and login information that "
-                      "will be used when sending or retrieving mail from this account."});
+  TSserver = tabPage(
+      pageControl, "Server / Log on",
+      {"These settings control the identifying name, reply-to address and login information that "
+       "will be used when sending or retrieving mail from this account."});
   auto* form = new QFormLayout;
   edtName = labelledEdit(TSserver, form, "&Account Name", "edtName");
   MemoComments = new QPlainTextEdit(TSserver);
@@ -55,25 +56,29 @@ void TfrmModify::buildServerTab() {
 }
 
 void TfrmModify::buildAgentsTab() {
-  TSagents = tabPage(pageControl, "Agents",
-                     {"Agents are the heart of Karvix.  They exist to automate the e-mail handling process, they "
-                      "perform the \"grunt\" work for you.",
-                      "The architecture of an agent is simple.  Define one or more Triggers (what makes the agent "
-                      "go), and then define one or more \"actions\" that will occur when the agent is triggered.",
-                      "The following agents are working on this account:"});
+  TSagents = tabPage(
+      pageControl, "Agents",
+      {"Agents are the heart of Karvix.  They exist to automate the e-mail handling process, they "
+       "perform the \"grunt\" work for you.",
+       "The architecture of an agent is simple.  Define one or more Triggers (what makes the agent "
+       "go), and then define one or more \"actions\" that will occur when the agent is triggered.",
+       "The following agents are working on this account:"});
   btnAttachAgent = new QPushButton("&Attach Agent", TSagents);
   btnDetatchAgent = new QPushButton("&Detatch Agent", TSagents);
   auto* l = static_cast<QVBoxLayout*>(TSagents->layout());
-  lstVAttachedAgents =
-      recordList(TSagents, l, "lstVAttachedAgents", "Attached Agents", 300, {btnAttachAgent, btnDetatchAgent});
-  l->addWidget(tipPanel(TSagents, {"To Create a new Agent go to the main screen and select File | New | Agent."}));
+  lstVAttachedAgents = recordList(TSagents, l, "lstVAttachedAgents", "Attached Agents", 300,
+                                  {btnAttachAgent, btnDetatchAgent});
+  l->addWidget(tipPanel(
+      TSagents, {"To Create a new Agent go to the main screen and select File | New | Agent."}));
 
-  connect(lstVAttachedAgents, &QTreeWidget::itemSelectionChanged, this, &TfrmModify::lstVAttachedAgentsChange);
+  connect(lstVAttachedAgents, &QTreeWidget::itemSelectionChanged, this,
+          &TfrmModify::lstVAttachedAgentsChange);
   connect(btnAttachAgent, &QPushButton::clicked, this, &TfrmModify::btnAttachAgentClick);
   connect(btnDetatchAgent, &QPushButton::clicked, this, &TfrmModify::btnDetatchAgentClick);
 }
 
-void TfrmModify::setAccount(xbase::Cursor* rules, xbase::Cursor* agents, const std::string& accountId) {
+void TfrmModify::setAccount(xbase::Cursor* rules, xbase::Cursor* agents,
+                            const std::string& accountId) {
   TSrules->setAccount(rules, accountId);
   agents_ = agents;
   accountId_ = accountId;
@@ -82,7 +87,7 @@ void TfrmModify::setAccount(xbase::Cursor* rules, xbase::Cursor* agents, const s
 namespace {
 
 // The one-line boxes of the first tab and the account texts they show.
-const std::pair<QLineEdit* TfrmModify::*, std::string AccountFields::*> kBoxes[] = {
+const std::pair<QLineEdit * TfrmModify::*, std::string AccountFields::*> kBoxes[] = {
     {&TfrmModify::edtName, &AccountFields::node},
     {&TfrmModify::edtAddress, &AccountFields::address},
     {&TfrmModify::edtSMTPAddress, &AccountFields::smtpAddress},

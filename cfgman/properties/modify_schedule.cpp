@@ -27,9 +27,10 @@ QString format(const char* pattern, QDate d) {
 }  // namespace
 
 void TfrmModify::buildScheduleTab() {
-  TSschedule = tabPage(pageControl, "Processing Schedule",
-                       {"These settings control how often this POP3 mailbox will be \"polled\"or checked and the "
-                        "next date and time it is scheduled to be checked."});
+  TSschedule = tabPage(
+      pageControl, "Processing Schedule",
+      {"These settings control how often this POP3 mailbox will be \"polled\"or checked and the "
+       "next date and time it is scheduled to be checked."});
   auto* l = static_cast<QVBoxLayout*>(TSschedule->layout());
 
   auto* every = new QHBoxLayout;
@@ -129,7 +130,8 @@ void TfrmModify::stepCalendar(int years, int months) {
   const QDate d = cal->selectedDate();
   // Raises for a day the target month does not have; the calendar keeps
   // its date then.
-  const sys::DateTime target = sys::DateTime::fromDate(d.year() + years, d.month() + months, d.day());
+  const sys::DateTime target =
+      sys::DateTime::fromDate(d.year() + years, d.month() + months, d.day());
   cal->setSelectedDate(toQDate(target));
 }
 

@@ -21,7 +21,8 @@ void addLabelled(QFormLayout* form, const QString& label, QWidget* control) {
   form->addRow(l, control);
 }
 
-QLineEdit* labelledEdit(QWidget* parent, QFormLayout* form, const QString& label, const char* name) {
+QLineEdit* labelledEdit(QWidget* parent, QFormLayout* form, const QString& label,
+                        const char* name) {
   auto* e = new QLineEdit(parent);
   e->setObjectName(name);
   addLabelled(form, label, e);

@@ -28,7 +28,8 @@ QWidget* tipPanel(QWidget* parent, const QStringList& lines) {
   return tip;
 }
 
-QTreeWidget* recordList(QWidget* parent, QBoxLayout* layout, const char* name, const QString& header, int width,
+QTreeWidget* recordList(QWidget* parent, QBoxLayout* layout, const char* name,
+                        const QString& header, int width,
                         std::initializer_list<QPushButton*> buttons) {
   auto* row = new QHBoxLayout;
   auto* list = new QTreeWidget(parent);

@@ -27,7 +27,8 @@ QWidget* tipPanel(QWidget* parent, const QStringList& lines);
 
 // A single-selection list with one column, placed with its buttons (top
 // to bottom) in `layout`.
-QTreeWidget* recordList(QWidget* parent, QBoxLayout* layout, const char* name, const QString& header, int width,
+QTreeWidget* recordList(QWidget* parent, QBoxLayout* layout, const char* name,
+                        const QString& header, int width,
                         std::initializer_list<QPushButton*> buttons);
 
 // Adds an item captioned `caption` carrying `recno`; the record number of

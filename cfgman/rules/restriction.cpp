@@ -9,21 +9,31 @@ namespace cfgman {
 RestrictionKind kindOfCond(const std::string& cond) {
   if (cond.empty()) return KindNone;
   switch (cond.front()) {
-    case 'C': return KindContains;
-    case 'L': return KindLonger;
-    case 'G': return KindSize;
-    case 'A': return KindAll;
-    default: return KindNone;
+    case 'C':
+      return KindContains;
+    case 'L':
+      return KindLonger;
+    case 'G':
+      return KindSize;
+    case 'A':
+      return KindAll;
+    default:
+      return KindNone;
   }
 }
 
 std::string condOfKind(RestrictionKind kind) {
   switch (kind) {
-    case KindContains: return "C";
-    case KindLonger: return "L";
-    case KindSize: return "G";
-    case KindAll: return "A";
-    default: return "";
+    case KindContains:
+      return "C";
+    case KindLonger:
+      return "L";
+    case KindSize:
+      return "G";
+    case KindAll:
+      return "A";
+    default:
+      return "";
   }
 }
 
@@ -41,8 +51,9 @@ QString sizeFromStored(const std::string& stored) {
 namespace {
 
 const std::pair<const char*, std::string Restriction::*> kColumns[] = {
-    {"RULE", &Restriction::rule},         {"COND", &Restriction::cond}, {"CONDVAL1", &Restriction::condVal1},
-    {"CONDVAL2", &Restriction::condVal2}, {"ACT1", &Restriction::act1}, {"ACT2", &Restriction::act2}};
+    {"RULE", &Restriction::rule},         {"COND", &Restriction::cond},
+    {"CONDVAL1", &Restriction::condVal1}, {"CONDVAL2", &Restriction::condVal2},
+    {"ACT1", &Restriction::act1},         {"ACT2", &Restriction::act2}};
 
 }  // namespace
 

@@ -43,7 +43,8 @@ void addRow(QWidget* p, const QString& label, QWidget* box, const QString& suffi
   form->addRow(label, row);
 }
 
-QComboBox* fieldBox(QWidget* parent, const char* name, const QStringList& offered, const QString& start) {
+QComboBox* fieldBox(QWidget* parent, const char* name, const QStringList& offered,
+                    const QString& start) {
   auto* c = new QComboBox(parent);
   c->setObjectName(name);
   c->setEditable(true);
@@ -70,42 +71,47 @@ QComboBox* answerBox(QWidget* parent, QBoxLayout* layout, const char* name, cons
 void RestrictionControls::buildCondition(QWidget* parent, QBoxLayout* layout, bool withAllText) {
   cmbCondition = new QComboBox(parent);
   cmbCondition->setObjectName("cmbCondition");
-  cmbCondition->addItems({"If header field contains", "If header field is longer than ", "If size is greater than",
-                          "All messages"});
+  cmbCondition->addItems({"If header field contains", "If header field is longer than ",
+                          "If size is greater than", "All messages"});
   layout->addWidget(cmbCondition);
 
-  pnlContains = panel(parent, "pnlContains",
-                      "This option is useful if you want to deal with message from a certain person or with a "
-                      "certain subject.");
-  cmbField = fieldBox(pnlContains, "cmbField", {"From", "To", "ReplyTo", "CC", "Subject", "(Any field)"},
-                      "Select a Field");
+  pnlContains = panel(
+      parent, "pnlContains",
+      "This option is useful if you want to deal with message from a certain person or with a "
+      "certain subject.");
+  cmbField = fieldBox(pnlContains, "cmbField",
+                      {"From", "To", "ReplyTo", "CC", "Subject", "(Any field)"}, "Select a Field");
   addRow(pnlContains, "Field:", cmbField);
   edtValue = lineEdit(pnlContains, "edtValue", "", 100);
   addRow(pnlContains, "Value:", edtValue);
 
-  pnlLonger = panel(parent, "pnlLonger", "This option is useful if you want to deal with solicitations.");
+  pnlLonger =
+      panel(parent, "pnlLonger", "This option is useful if you want to deal with solicitations.");
   cmbLengthField = fieldBox(pnlLonger, "cmbLengthField",
-                            {"To:", "From:", "ReplyTo:", "CC:", "Subject:", "(the entire header)"}, "Select a field:");
+                            {"To:", "From:", "ReplyTo:", "CC:", "Subject:", "(the entire header)"},
+                            "Select a field:");
   addRow(pnlLonger, "Field:", cmbLengthField);
   edtLength = lineEdit(pnlLonger, "edtLength", "100", 100);
   addRow(pnlLonger, "Has more than...", edtLength, "Characters");
 
   // The stored size gets "000" appended: the box leaves room for it.
-  pnlSize = panel(parent, "pnlSize", "This option is useful if you want to deal with messages with attachments.");
+  pnlSize = panel(parent, "pnlSize",
+                  "This option is useful if you want to deal with messages with attachments.");
   edtSize = lineEdit(pnlSize, "edtSize", "100", 97);
   addRow(pnlSize, "Is greater than:", edtSize, "Kb");
 
   for (QWidget* w : {pnlContains, pnlLonger, pnlSize}) layout->addWidget(w);
   if (withAllText) {
-    lblAll = note(parent, "This option is useful if you want to deal with all messages in a given mailbox.");
+    lblAll = note(
+        parent, "This option is useful if you want to deal with all messages in a given mailbox.");
     layout->addWidget(lblAll);
   }
   cmbCondition->setCurrentIndex(-1);
   showPanel();
 }
 
-void RestrictionControls::buildAnswers(QWidget* parent, QBoxLayout* layout, const QString& retrieveLabel,
-                                       const QString& removeLabel) {
+void RestrictionControls::buildAnswers(QWidget* parent, QBoxLayout* layout,
+                                       const QString& retrieveLabel, const QString& removeLabel) {
   cmbAction1 = answerBox(parent, layout, "cmbAction1", retrieveLabel);
   cmbAction2 = answerBox(parent, layout, "cmbAction2", removeLabel);
 }

@@ -13,12 +13,15 @@ TfrmRuleProp::TfrmRuleProp(QWidget* parent) : QDialog(parent) {
   setObjectName("frmRuleProp");
   setWindowTitle("Restriction Properties");
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(wrappedLabel(
-      this,
-      "Restrictions are evaluated to determine what mesages Karvix will deal with in a given mailbox.  "
-      "Restrictions do not peform handling of mail except for deciding whether to retrieve and/or remove "
-      "messages from the mail server.  In order for a message to be processed by the automated agents, it must "
-      "be retrived first -- restrictions decide which messages to retrieve."));
+  layout->addWidget(
+      wrappedLabel(this,
+                   "Restrictions are evaluated to determine what mesages Karvix will deal with in "
+                   "a given mailbox.  "
+                   "Restrictions do not peform handling of mail except for deciding whether to "
+                   "retrieve and/or remove "
+                   "messages from the mail server.  In order for a message to be processed by the "
+                   "automated agents, it must "
+                   "be retrived first -- restrictions decide which messages to retrieve."));
 
   auto* nameLabel = new QLabel("Restriction Name", this);
   edtName = new QLineEdit(this);
@@ -41,7 +44,8 @@ TfrmRuleProp::TfrmRuleProp(QWidget* parent) : QDialog(parent) {
   const OkCancel b = addOkCancel(this, layout);
   btnOK = b.ok;
   btnCancel = b.cancel;
-  connect(controls.cmbCondition, &QComboBox::currentIndexChanged, this, &TfrmRuleProp::cmbConditionChange);
+  connect(controls.cmbCondition, &QComboBox::currentIndexChanged, this,
+          &TfrmRuleProp::cmbConditionChange);
   FormCreate();
 }
 

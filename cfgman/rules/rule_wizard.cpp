@@ -41,34 +41,40 @@ TfrmRuleWiz::TfrmRuleWiz(QWidget* parent) : QWizard(parent) {
   setButtonText(QWizard::CancelButton, "Cancel");
 
   auto* p1 = new QWizardPage;
-  QVBoxLayout* l1 = pageLayout(p1, "Step 1: Choose a condition",
-                               "This wizard will guide you through the process of creating a restriction. "
-                               "Restrictions control if and how a message is retrieved for processing.");
+  QVBoxLayout* l1 =
+      pageLayout(p1, "Step 1: Choose a condition",
+                 "This wizard will guide you through the process of creating a restriction. "
+                 "Restrictions control if and how a message is retrieved for processing.");
   controls.buildCondition(p1, l1, true);
   l1->addStretch(1);
   setPage(PageCondition, p1);
 
   auto* p2 = new QWizardPage;
-  QVBoxLayout* l2 = pageLayout(p2, "Step 2: Choose an action",
-                               "Please select an action for the message header when this condition is met.");
-  controls.buildAnswers(p2, l2, "Retrieve from server for agent processing?", "Remove from server after retrieval?");
+  QVBoxLayout* l2 =
+      pageLayout(p2, "Step 2: Choose an action",
+                 "Please select an action for the message header when this condition is met.");
+  controls.buildAnswers(p2, l2, "Retrieve from server for agent processing?",
+                        "Remove from server after retrieval?");
   l2->addStretch(1);
   setPage(PageAction, p2);
 
   auto* p3 = new NamePage(this);
-  QVBoxLayout* l3 = pageLayout(p3, "Step 3: Name the restriction", "Please enter a descriptive name for this restriction");
+  QVBoxLayout* l3 = pageLayout(p3, "Step 3: Name the restriction",
+                               "Please enter a descriptive name for this restriction");
   edtName = new QLineEdit(p3);
   edtName->setObjectName("edtName");
   edtName->setMaxLength(49);
   l3->addWidget(edtName);
   auto* hint = new QLabel(
-      "This name should describe the basic functionallity of this restriction for your reference.", p3);
+      "This name should describe the basic functionallity of this restriction for your reference.",
+      p3);
   hint->setWordWrap(true);
   l3->addWidget(hint);
   l3->addStretch(1);
   setPage(PageName, p3);
 
-  connect(controls.cmbCondition, &QComboBox::currentIndexChanged, this, &TfrmRuleWiz::cmbConditionChange);
+  connect(controls.cmbCondition, &QComboBox::currentIndexChanged, this,
+          &TfrmRuleWiz::cmbConditionChange);
   connect(edtName, &QLineEdit::textChanged, this, &TfrmRuleWiz::edtNameChange);
   FormCreate();
 }

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
+#include "cfgman/rules/dialog_widgets.h"
 #include "cfgman/rules/rule_properties.h"
 #include "cfgman/rules/rule_wizard.h"
-#include "cfgman/rules/dialog_widgets.h"
 #include "cfgman/status/operator_dialogs.h"
 #include "platform/system/hooks.h"
 #include "platform/xbase/cursor.h"
@@ -31,31 +31,37 @@ void postRestriction(xbase::Cursor& rules, const Restriction& r) {
 TRulesPage::TRulesPage(QWidget* parent) : QWidget(parent) {
   setObjectName("TSrules");
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(wrappedLabel(
-      this,
-      "Restrictions are evaluated to determine what mesages Karvix will deal with in a given mailbox.  "
-      "Restrictions do not peform handling of mail except for deciding whether to retrieve and/or remove "
-      "messages from the mail server.  In order for a message to be processed by an agent, it must be retrieved "
-      "first -- restrictions decide which messages to retrieve."));
+  layout->addWidget(wrappedLabel(this,
+                                 "Restrictions are evaluated to determine what mesages Karvix will "
+                                 "deal with in a given mailbox.  "
+                                 "Restrictions do not peform handling of mail except for deciding "
+                                 "whether to retrieve and/or remove "
+                                 "messages from the mail server.  In order for a message to be "
+                                 "processed by an agent, it must be retrieved "
+                                 "first -- restrictions decide which messages to retrieve."));
 
   btnAdd = new QPushButton("&Add", this);
   btnRemove = new QPushButton("&Remove", this);
   btnRemove->setEnabled(false);
   btnProperties = new QPushButton("&Properties", this);
-  lstVRules = recordList(this, layout, "lstVRules", "Rule", 335, {btnAdd, btnRemove, btnProperties});
+  lstVRules =
+      recordList(this, layout, "lstVRules", "Rule", 335, {btnAdd, btnRemove, btnProperties});
   lstVRules->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  lblWarning = boldLabel(this,
-                         "WARNING: There are no rules present. This account will not do anything until there is "
-                         "at least one rule.");
+  lblWarning = boldLabel(
+      this,
+      "WARNING: There are no rules present. This account will not do anything until there is "
+      "at least one rule.");
   lblWarning->setObjectName("lblWarning");
   lblWarning->setVisible(false);
   layout->addWidget(lblWarning);
 
   layout->addWidget(tipPanel(
-      this, {"Leaving messages on the server can cause long waits and delay the other nodes from being processed "
+      this, {"Leaving messages on the server can cause long waits and delay the other nodes from "
+             "being processed "
              "on time.  All message headers must be re-downloaded each time the node is processed.",
-             "Using this option is only recommended if messages will be deleted from the server regularly using "
+             "Using this option is only recommended if messages will be deleted from the server "
+             "regularly using "
              "another mail client."}));
 
   popRules = new QMenu(this);
@@ -123,7 +129,8 @@ void TRulesPage::btnAddClick() {
 void TRulesPage::btnRemoveClick() {
   const uint32_t recno = selectedRecno(lstVRules);
   if (!recno || !rules_) return;
-  if (!dialogs().askYesNo("Delete Confirmation", "Are you sure you want to delete this rule?")) return;
+  if (!dialogs().askYesNo("Delete Confirmation", "Are you sure you want to delete this rule?"))
+    return;
   rules_->go(recno);
   rules_->remove();
   QCoreApplication::processEvents();

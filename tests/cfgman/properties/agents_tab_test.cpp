@@ -96,7 +96,8 @@ TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
     return QDialog::Accepted;
   };
   frm->mnuPropertiesClick();
-  EXPECT_EQ(dialogs.asked, QStringList(2, "Removal Confirmation|Are you sure you want to detatch this agent?"));
+  EXPECT_EQ(dialogs.asked,
+            QStringList(2, "Removal Confirmation|Are you sure you want to detatch this agent?"));
   EXPECT_EQ(dbfRows(store.db + "Agents.dbf", "LINK_ID,AGENT"),
             (std::vector<std::string>{"N2|elsewhere", "N1|filer", "N1|sorter"}));
   // The rebuilt tree moved no row under the dialog: OK wrote its account.

@@ -14,11 +14,13 @@ class AccountPropertiesTest : public PropertiesFixture {
  protected:
   std::vector<std::string> account() {
     return dbfRows(store.db + "NODES.DBF",
-                   "NODE,NOTES,ADDRESS,SMTPADDRES,POPADDRESS,LOGIN,PASSWORD,FREQVAL,FREQTYPE,NEXTDATE,NEXTTIME,"
+                   "NODE,NOTES,ADDRESS,SMTPADDRES,POPADDRESS,LOGIN,PASSWORD,FREQVAL,FREQTYPE,"
+                   "NEXTDATE,NEXTTIME,"
                    "LASTDATE,LASTTIME");
   }
   std::string nodesBytes() {
-    return kxtest::readFileBytes(store.db + "NODES.DBF") + kxtest::readFileBytes(store.db + "NODES.FPT");
+    return kxtest::readFileBytes(store.db + "NODES.DBF") +
+           kxtest::readFileBytes(store.db + "NODES.FPT");
   }
 };
 
@@ -57,8 +59,9 @@ TEST_F(AccountPropertiesTest, ShowsTheAccountAndStoresEveryFieldOnOk) {
     return QDialog::Accepted;
   };
   frm->mnuPropertiesClick();
-  EXPECT_EQ(account(), std::vector<std::string>{"Front Desk|one~two~three|front@example.com|smtp2.example.com|"
-                                                "pop2.example.com|front|pw 2|45|H|2026-12-31|23:59|2026-01-02|08:00"});
+  EXPECT_EQ(account(), std::vector<std::string>{
+                           "Front Desk|one~two~three|front@example.com|smtp2.example.com|"
+                           "pop2.example.com|front|pw 2|45|H|2026-12-31|23:59|2026-01-02|08:00"});
   // The tree keeps the old caption until it is rebuilt.
   EXPECT_EQ(frm->treeMain->currentItem()->text(0), "Sales Desk");
   frm->populateGroups();
@@ -98,7 +101,8 @@ TEST_F(AccountPropertiesTest, AnEntryThatCannotBeReadStoresNothing) {
   };
   const Case cases[] = {
       {"empty time", "15", "03/05/26", "", "'  :    ' is not a valid time"},
-      {"interval not a number", "ten", "03/05/26", "09:30AM", "'ten' is not a valid integer value for field 'FREQVAL'"},
+      {"interval not a number", "ten", "03/05/26", "09:30AM",
+       "'ten' is not a valid integer value for field 'FREQVAL'"},
       {"interval too wide for the column", "12345678", "03/05/26", "09:30AM",
        "Field 'FREQVAL' of table 'NODES.DBF': the value 12345678 does not fit the width 6"},
   };
@@ -124,8 +128,9 @@ TEST_F(AccountPropertiesTest, AnEntryThatCannotBeReadStoresNothing) {
     return QDialog::Accepted;
   };
   frm->mnuPropertiesClick();
-  EXPECT_EQ(account(), std::vector<std::string>{"Later|first line~second line|desk@example.com|smtp.example.com|"
-                                                "pop.example.com|desk|pw 1|15|H|2026-03-05|13:05|2026-01-02|08:00"});
+  EXPECT_EQ(account(), std::vector<std::string>{
+                           "Later|first line~second line|desk@example.com|smtp.example.com|"
+                           "pop.example.com|desk|pw 1|15|H|2026-03-05|13:05|2026-01-02|08:00"});
 }
 
 TEST_F(AccountPropertiesTest, AnEmptyTimeOpensEmptyAndFailsOnOk) {
@@ -180,7 +185,8 @@ TEST_F(AccountPropertiesTest, OpensOnTheStoredScheduleWhateverTodayAndTheRanges)
     frm->mnuPropertiesClick();
   }
   EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "NODE,FREQVAL,NEXTDATE"),
-            (std::vector<std::string>{"Sales Desk|15|2026-03-05", "Month end|600|2026-01-31", "No date|10|2026-02-10"}));
+            (std::vector<std::string>{"Sales Desk|15|2026-03-05", "Month end|600|2026-01-31",
+                                      "No date|10|2026-02-10"}));
 }
 
 // Whatever moves the account cursor while the dialog is open (a tree

@@ -2,9 +2,9 @@
 // interval box and track bar, the calendar buttons, the date box and the
 // date in words. Button clicks go through the application object, so an
 // error reaches its error handler as in the program.
+#include <gtest/gtest.h>
 #include <QFocusEvent>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "../support/cfgman_app.h"
 #include "cfgman/properties/modify_dialog.h"
@@ -40,7 +40,8 @@ TEST_F(ScheduleTest, IntervalBoxAndTrackBarFollowEachOther) {
     const char* afterLeaving;
   };
   // The box keeps what was typed until it loses the focus.
-  const Case cases[] = {{"900", 600, "600"}, {"45", 45, "45"}, {"0", 1, "1"}, {"ten", 1, "1"}, {"", 1, "1"}};
+  const Case cases[] = {
+      {"900", 600, "600"}, {"45", 45, "45"}, {"0", 1, "1"}, {"ten", 1, "1"}, {"", 1, "1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     dlg.edtMins->setText(c.typed);
@@ -68,18 +69,21 @@ TEST_F(ScheduleTest, CalendarButtonsMoveByYearsAndMonths) {
     const char* error;
   };
   const Case cases[] = {
-      {QDate(2026, 1, 15), &TfrmModify::Button5, QDate(2026, 1, 15), ""},   // "<M" in January
+      {QDate(2026, 1, 15), &TfrmModify::Button5, QDate(2026, 1, 15), ""},    // "<M" in January
       {QDate(2026, 12, 15), &TfrmModify::Button6, QDate(2026, 12, 15), ""},  // "M>" in December
       {QDate(2026, 3, 15), &TfrmModify::Button5, QDate(2026, 2, 15), ""},
       {QDate(2026, 3, 15), &TfrmModify::Button6, QDate(2026, 4, 15), ""},
       {QDate(2026, 3, 15), &TfrmModify::Button4, QDate(2025, 3, 15), ""},
       {QDate(2026, 3, 15), &TfrmModify::Button3, QDate(2027, 3, 15), ""},
-      {QDate(2026, 3, 31), &TfrmModify::Button5, QDate(2026, 3, 31), "Invalid argument to date encode"},
-      {QDate(2028, 2, 29), &TfrmModify::Button3, QDate(2028, 2, 29), "Invalid argument to date encode"},
+      {QDate(2026, 3, 31), &TfrmModify::Button5, QDate(2026, 3, 31),
+       "Invalid argument to date encode"},
+      {QDate(2028, 2, 29), &TfrmModify::Button3, QDate(2028, 2, 29),
+       "Invalid argument to date encode"},
       {QDate(2027, 8, 9), &TfrmModify::Button7, QDate(2026, 3, 4), ""},  // "Today"
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE((dlg.*c.button)->text().toStdString() + " from " + c.from.toString().toStdString());
+    SCOPED_TRACE((dlg.*c.button)->text().toStdString() + " from " +
+                 c.from.toString().toStdString());
     errors.clear();
     dlg.setDate(c.from);
     QTest::mouseClick(dlg.*c.button, Qt::LeftButton);

@@ -1,8 +1,8 @@
 // The restriction wizard and the restriction properties dialog on their
 // own: their starting state, the panel of each condition kind, the name
 // page's Finish, and a stored restriction shown and written back.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <tuple>
 
@@ -75,15 +75,41 @@ TEST(RuleProperties, ShowsAStoredRestrictionAndWritesItBack) {
     Restriction written;
   };
   const Case cases[] = {
-      {"contains", {"Boss", "C", "From", "boss@example.com", "Y", "N"}, KindContains, "boss@example.com", "YES NO",
+      {"contains",
+       {"Boss", "C", "From", "boss@example.com", "Y", "N"},
+       KindContains,
+       "boss@example.com",
+       "YES NO",
        {"Boss", "C", "From", "boss@example.com", "Y", "N"}},
-      {"longer", {"Spam", "L", "Subject:", "80", "N", "Y"}, KindLonger, "80", "NO YES",
+      {"longer",
+       {"Spam", "L", "Subject:", "80", "N", "Y"},
+       KindLonger,
+       "80",
+       "NO YES",
        {"Spam", "L", "Subject:", "80", "N", "Y"}},
-      {"size", {"Big", "G", "", "250000", "Y", "Y"}, KindSize, "250", "YES YES", {"Big", "G", "", "250000", "Y", "Y"}},
-      {"all keeps old values", {"All", "A", "x", "y", "Y", "Y"}, KindAll, "", "YES YES", {"All", "A", "x", "y", "Y", "Y"}},
-      {"lower-case answers read as NO", {"Low", "A", "", "", "y", "yes"}, KindAll, "", "NO NO",
+      {"size",
+       {"Big", "G", "", "250000", "Y", "Y"},
+       KindSize,
+       "250",
+       "YES YES",
+       {"Big", "G", "", "250000", "Y", "Y"}},
+      {"all keeps old values",
+       {"All", "A", "x", "y", "Y", "Y"},
+       KindAll,
+       "",
+       "YES YES",
+       {"All", "A", "x", "y", "Y", "Y"}},
+      {"lower-case answers read as NO",
+       {"Low", "A", "", "", "y", "yes"},
+       KindAll,
+       "",
+       "NO NO",
        {"Low", "A", "", "", "N", "N"}},
-      {"unknown condition kept", {"Odd", "Q", "a", "b", "Y", "N"}, KindNone, "", "YES NO",
+      {"unknown condition kept",
+       {"Odd", "Q", "a", "b", "Y", "N"},
+       KindNone,
+       "",
+       "YES NO",
        {"Odd", "Q", "a", "b", "Y", "N"}},
   };
   for (const Case& c : cases) {
@@ -98,13 +124,14 @@ TEST(RuleProperties, ShowsAStoredRestrictionAndWritesItBack) {
                            : c.kind == KindSize   ? p.controls.edtSize
                                                   : nullptr;
     if (box) EXPECT_EQ(box->text().toStdString(), c.shown);
-    EXPECT_EQ((p.controls.cmbAction1->currentText() + " " + p.controls.cmbAction2->currentText()).toStdString(),
+    EXPECT_EQ((p.controls.cmbAction1->currentText() + " " + p.controls.cmbAction2->currentText())
+                  .toStdString(),
               c.answers);
     Restriction r = c.stored;
     p.apply(r);
     EXPECT_EQ(std::tie(r.rule, r.cond, r.condVal1, r.condVal2, r.act1, r.act2),
-              std::tie(c.written.rule, c.written.cond, c.written.condVal1, c.written.condVal2, c.written.act1,
-                       c.written.act2));
+              std::tie(c.written.rule, c.written.cond, c.written.condVal1, c.written.condVal2,
+                       c.written.act1, c.written.act2));
   }
 }
 

@@ -78,8 +78,8 @@ TEST_F(RulesPageTest, TheWizardAddsOneRowPerRestriction) {
   wizard([](TfrmRuleWiz& w) { w.edtName->setText("Cancelled"); }, QDialog::Rejected);
   inDialog([&](TfrmModify& d) {
     for (size_t i = 0; i < std::size(cases) + 1; ++i) d.btnAddClick();
-    EXPECT_EQ(listed(d.TSrules->lstVRules),
-              (QStringList{"Control Restriction", "Boss", "Too long", "Big", "Keep all", longName}));
+    EXPECT_EQ(listed(d.TSrules->lstVRules), (QStringList{"Control Restriction", "Boss", "Too long",
+                                                         "Big", "Keep all", longName}));
   });
   Rows expected = {"Control Restriction|A|||Y|Y"};
   for (const Case& c : cases) expected.push_back(c.row);
@@ -152,7 +152,8 @@ TEST_F(RulesPageTest, RemovingAsksAndTheLastRemovalShowsTheWarning) {
     EXPECT_EQ(d.pageControl->currentWidget(), d.TSrules);
     EXPECT_EQ(hooks.events, std::vector<std::string>{"beep"});
   });
-  EXPECT_EQ(dialogs.asked, QStringList(3, "Delete Confirmation|Are you sure you want to delete this rule?"));
+  EXPECT_EQ(dialogs.asked,
+            QStringList(3, "Delete Confirmation|Are you sure you want to delete this rule?"));
   EXPECT_EQ(rules(), Rows{});
 }
 
@@ -163,7 +164,8 @@ TEST_F(RulesPageTest, AnAccountWithoutRestrictionsOpensOnTheWarning) {
     EXPECT_EQ(d.pageControl->currentWidget(), d.TSrules);
     EXPECT_TRUE(d.TSrules->lblWarning->isVisibleTo(&d));
     EXPECT_EQ(d.TSrules->lblWarning->text(),
-              "WARNING: There are no rules present. This account will not do anything until there is at least one "
+              "WARNING: There are no rules present. This account will not do anything until there "
+              "is at least one "
               "rule.");
     EXPECT_EQ(hooks.events, std::vector<std::string>{"beep"});
   });
@@ -178,7 +180,9 @@ TEST_F(RulesPageTest, AnOlderNarrowerRuleColumnStillTakesRestrictions) {
   for (const char* file : {"rules.dbf", "rules.cdx"}) std::filesystem::remove(store.db + file);
   xbase::Cursor::create(store.db, narrow).reset();
   start();
-  wizard([](TfrmRuleWiz& w) { w.edtName->setText("Messages from the accounts department of the firm"); });
+  wizard([](TfrmRuleWiz& w) {
+    w.edtName->setText("Messages from the accounts department of the firm");
+  });
   inDialog([](TfrmModify& d) { d.btnAddClick(); });
   EXPECT_EQ(rules("RULE"), Rows{"Messages from the accounts department of"});
 }

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "started_window.h"
 #include "cfgman/agents/agent_picker.h"
 #include "cfgman/properties/modify_dialog.h"
 #include "cfgman/rules/rule_properties.h"
 #include "cfgman/rules/rule_wizard.h"
 #include "platform/system/clock.h"
+#include "started_window.h"
 
 namespace cfgman::testing {
 
@@ -70,11 +70,18 @@ class PropertiesFixture : public ::testing::Test, protected WindowTestParts {
                   const std::string& nextTime, int freq) {
     auto c = xbase::Cursor::open(store.db, "NODES.DBF");
     c->insert();
-    const std::pair<const char*, std::string> texts[] = {
-        {"UNIQUE_ID", id},           {"LINK_ID", "G1"},           {"NODE", name},
-        {"NOTES", "first line\nsecond line"}, {"ADDRESS", "desk@example.com"}, {"LOGIN", "desk"},
-        {"PASSWORD", "pw 1"},        {"POPADDRESS", "pop.example.com"}, {"SMTPADDRES", "smtp.example.com"},
-        {"NEXTTIME", nextTime},      {"FREQTYPE", "H"},           {"LASTTIME", "08:00"}};
+    const std::pair<const char*, std::string> texts[] = {{"UNIQUE_ID", id},
+                                                         {"LINK_ID", "G1"},
+                                                         {"NODE", name},
+                                                         {"NOTES", "first line\nsecond line"},
+                                                         {"ADDRESS", "desk@example.com"},
+                                                         {"LOGIN", "desk"},
+                                                         {"PASSWORD", "pw 1"},
+                                                         {"POPADDRESS", "pop.example.com"},
+                                                         {"SMTPADDRES", "smtp.example.com"},
+                                                         {"NEXTTIME", nextTime},
+                                                         {"FREQTYPE", "H"},
+                                                         {"LASTTIME", "08:00"}};
     for (const auto& [k, v] : texts) c->setString(k, v);
     c->setInt("FREQVAL", freq);
     if (!next.empty()) c->setDate("NEXTDATE", next);
@@ -84,8 +91,13 @@ class PropertiesFixture : public ::testing::Test, protected WindowTestParts {
   uint32_t addRule(const std::string& account, const std::string& name, const std::string& cond,
                    const std::string& v1, const std::string& v2, const std::string& act1,
                    const std::string& act2) {
-    return store.add("rules.dbf", {{"UNIQUE_ID", "R" + name.substr(0, 6)}, {"LINK_ID", account}, {"RULE", name},
-                                   {"COND", cond}, {"CONDVAL1", v1}, {"CONDVAL2", v2}, {"ACT1", act1},
+    return store.add("rules.dbf", {{"UNIQUE_ID", "R" + name.substr(0, 6)},
+                                   {"LINK_ID", account},
+                                   {"RULE", name},
+                                   {"COND", cond},
+                                   {"CONDVAL1", v1},
+                                   {"CONDVAL2", v2},
+                                   {"ACT1", act1},
                                    {"ACT2", act2}});
   }
 
@@ -114,7 +126,8 @@ class PropertiesFixture : public ::testing::Test, protected WindowTestParts {
     return f(dialog);
   }
 
-  std::vector<std::string> rules(const std::string& cols = "RULE,COND,CONDVAL1,CONDVAL2,ACT1,ACT2") {
+  std::vector<std::string> rules(
+      const std::string& cols = "RULE,COND,CONDVAL1,CONDVAL2,ACT1,ACT2") {
     return dbfRows(store.db + "rules.dbf", cols);
   }
   QStringList listed(const QTreeWidget* list) {
