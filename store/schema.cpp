@@ -78,7 +78,7 @@ std::vector<TableDef> makeDefs() {
       {"outbox.dbf", "OutBox", mailColumns(), mailTags},
       {"rules.dbf",
        "rules",
-       {text("UNIQUE_ID"), text("LINK_ID"), text("RULE", 40), text("COND", 1), text("CONDVAL1", 100),
+       {text("UNIQUE_ID"), text("LINK_ID"), text("RULE", 100), text("COND", 1), text("CONDVAL1", 100),
         text("CONDVAL2", 100), text("ACT1", 1), text("ACT2", 1)},
        {{"UNIQUE_ID", true}, {"LINK_ID", false}, {"RULE", false}}},
       {"Agents.dbf",

@@ -9,8 +9,11 @@
 // - ACTIONS.ACTION C(254), the widest text column: action texts that carry a
 //   subject or a file path.
 // - ACTIONS.CREATEAT C(6), like every other time column ("hh:mm").
-// - rules: RULE C(40), COND C(1), CONDVAL1 and CONDVAL2 C(100), ACT1 and
-//   ACT2 C(1).
+// - rules: RULE C(100), COND C(1), CONDVAL1 and CONDVAL2 C(100), ACT1 and
+//   ACT2 C(1). A restriction name is up to 49 characters as typed; 100
+//   bytes keep it whole in UTF-8 for every script of up to two bytes a
+//   character. Stores made with a narrower RULE still open; their names are
+//   cut to the column as any text is.
 // - Whole numbers (POSITION, FREQVAL): N(6,0), -99999 to 999999.
 // Text is UTF-8 throughout the store (the tables' code page byte is 0x00,
 // "not marked", as no FoxPro code page is UTF-8).

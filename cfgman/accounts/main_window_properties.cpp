@@ -1,11 +1,78 @@
 // The main window's account properties command: the properties dialog of
 // the current account with its schedule, restrictions and attached agents.
+// The server and schedule texts are converted before the row is touched, so
+// an entry that cannot be read leaves the account row as it was.
+#include <QCoreApplication>
+
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/properties/modify_dialog.h"
+#include "cfgman/status/operator_dialogs.h"
+#include "platform/system/clock.h"
+#include "platform/system/format_datetime.h"
+#include "platform/system/parse_datetime.h"
 
 namespace cfgman {
 
-void TfrmMain::connectPropertiesArea() {}
+void TfrmMain::connectPropertiesArea() {
+  connect(btnModify, &QAction::triggered, this, &TfrmMain::mnuPropertiesClick);
+  connect(popProperties, &QAction::triggered, this, &TfrmMain::mnuPropertiesClick);
+  // File > Properties belongs to the tab in front; this is the accounts'.
+  connect(Properties1, &QAction::triggered, this, [this] {
+    if (pageControlMain->currentWidget() == TSaccounts) mnuPropertiesClick();
+  });
+}
 
-void TfrmMain::mnuPropertiesClick() {}
+void TfrmMain::mnuPropertiesClick() {
+  if (!tables_.isOpen()) return;
+  xbase::Cursor& nodes = *tables_.TableNodes2;
+  const uint32_t account = nodes.recno();
+  if (account == 0) return;
+
+  TfrmModify dlg(this);
+  dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(),
+                 nodes.getString("UNIQUE_ID"));
+  // Attach and detach rebuild the tree, which may move the account cursor;
+  // the dialog's account stays the current one for them and for OK.
+  dlg.attachAgent = [this, &nodes, account] {
+    mnuAttachClick();
+    nodes.go(account);
+  };
+  dlg.detachAgent = [this, &nodes, account] {
+    mnuDetachClick();
+    nodes.go(account);
+  };
+  dlg.setFields(readAccountFields(nodes));
+  dlg.edtMins->setText(QString::number(nodes.getInt("FREQVAL")));
+
+  // An account without a next date opens on today's date.
+  const xbase::Cursor::Date next = nodes.getDate("NEXTDATE");
+  const sys::DateTime date =
+      next.empty() ? sys::now() : sys::DateTime::fromDate(next.year, next.month, next.day);
+  dlg.setDate(QDate(date.year(), date.month(), date.day()));
+  const std::string nextTime = nodes.getString("NEXTTIME");
+  if (!nextTime.empty()) {
+    try {
+      dlg.MedtNextTime->setText(
+          QString::fromStdString(sys::formatDateTime("hh:nnampm", sys::strToTime(nextTime))));
+    } catch (const std::exception& e) {
+      // The box stays empty for the operator to fill; the error is reported.
+      AppException(QString::fromUtf8(e.what()));
+    }
+  }
+  dlg.RefreshAttachedAgents();
+
+  if (dialogs().runModal(dlg) != QDialog::Accepted) return;
+  try {
+    const AccountSchedule schedule = convertSchedule(dlg.edtMins->text().toStdString(),
+                                                     dlg.MedtNextDate->displayText().toStdString(),
+                                                     dlg.MedtNextTime->displayText().toStdString());
+    nodes.go(account);
+    storeAccount(nodes, dlg.fields(), schedule);
+  } catch (const std::exception& e) {
+    AppException(QString::fromUtf8(e.what()));
+    return;
+  }
+  tables_.TableNodes->refresh();
+}
 
 }  // namespace cfgman
