@@ -1,5 +1,4 @@
 #include "cfgman/accounts/main_window.h"
-#include "cfgman/accounts/tree_icons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,9 +11,11 @@
 #include "cfgman/accounts/command_rules.h"
 #include "cfgman/accounts/manager_startup.h"
 #include "cfgman/accounts/splash_form.h"
+#include "cfgman/accounts/tree_icons.h"
 #include "cfgman/status/application.h"
 #include "cfgman/status/operator_dialogs.h"
 #include "cfgman/status/status_window.h"
+#include "cfgman/templates/message_editor.h"
 #include "platform/system/datetime.h"
 #include "platform/system/error.h"
 #include "platform/system/folders.h"
@@ -466,6 +467,14 @@ void TfrmMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // The message editors close first, each asking about unsaved work; one
+  // that stays open (Cancel) keeps the program open.
+  if (!closed_)
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* editor = dynamic_cast<TfrmMessage*>(w); editor && editor->isVisible() && !editor->close()) {
+        event->ignore();
+        return;
+      }
   if (!closed_) {
     closed_ = true;
     if (!settings_.databaseFolder.empty()) {

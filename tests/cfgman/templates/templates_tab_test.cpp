@@ -282,5 +282,23 @@ TEST_F(TemplatesTabTest,
   EXPECT_EQ(editor->REBody->toPlainText(), "Hi?!");
 }
 
+TEST_F(TemplatesTabTest, ClosingTheMainWindowClosesTheEditorsFirstAndCancelKeepsItOpen) {
+  frm->MailMessageTemplate1->trigger();
+  ASSERT_EQ(openEditors().size(), 1);
+  openEditors()[0]->REBody->setPlainText("unsaved work");
+  // Cancel on the editor's question: both stay open, the tables too.
+  dialogs.choices = {OperatorDialogs::Answer::Cancel};
+  EXPECT_FALSE(frm->close());
+  EXPECT_TRUE(frm->isVisible());
+  EXPECT_TRUE(frm->started());
+  EXPECT_EQ(openEditors().size(), 1);
+  // No: the work is dropped, the editor closes, then the main window.
+  dialogs.choices = {OperatorDialogs::Answer::No};
+  EXPECT_TRUE(frm->close());
+  EXPECT_TRUE(openEditors().isEmpty());
+  EXPECT_FALSE(frm->started());
+  EXPECT_TRUE(dialogs.choices.empty());
+}
+
 }  // namespace
 }  // namespace cfgman::testing
