@@ -11,6 +11,7 @@
 #include "cfgman/accounts/command_rules.h"
 #include "cfgman/accounts/manager_startup.h"
 #include "cfgman/accounts/splash_form.h"
+#include "cfgman/accounts/toolbar_icons.h"
 #include "cfgman/accounts/tree_icons.h"
 #include "cfgman/status/application.h"
 #include "cfgman/status/operator_dialogs.h"
@@ -111,6 +112,7 @@ void TfrmMain::buildAccountsTab() {
   btnNew = toolbarAccounts->addAction("New");
   btnModify = toolbarAccounts->addAction("Modify");
   btnDelete = toolbarAccounts->addAction("Delete");
+  styleTabToolbar(toolbarAccounts, btnNew, btnModify, btnDelete);
   layout->addWidget(toolbarAccounts);
 
   treeMain = new QTreeWidget(TSaccounts);

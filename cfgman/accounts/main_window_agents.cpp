@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/toolbar_icons.h"
 #include "cfgman/accounts/tree_icons.h"
 #include "cfgman/agents/agent_files.h"
 #include "cfgman/agents/agent_picker.h"
@@ -37,6 +38,7 @@ void TfrmMain::buildAgentsTab() {
   btnAgentsNew = toolbarAgents->addAction("New");
   btnAgentsModify = toolbarAgents->addAction("Modify");
   btnAgentsDelete = toolbarAgents->addAction("Delete");
+  styleTabToolbar(toolbarAgents, btnAgentsNew, btnAgentsModify, btnAgentsDelete);
   btnAgentsModify->setEnabled(false);
   btnAgentsDelete->setEnabled(false);
   layout->addWidget(toolbarAgents);
@@ -49,6 +51,8 @@ void TfrmMain::buildAgentsTab() {
   // An edit starts with a click on the caption of the selected row.
   lstVAgents->setEditTriggers(QAbstractItemView::SelectedClicked);
   lstVAgents->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The column spans the window (FormResize); no scroll bar for the margin.
+  lstVAgents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(lstVAgents, 1);
 
   popupAgents = new QMenu(this);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/accounts/toolbar_icons.h"
 #include "cfgman/status/operator_dialogs.h"
 #include "cfgman/templates/message_editor.h"
 #include "cfgman/templates/template_folder.h"
@@ -24,6 +25,7 @@ void TfrmMain::buildTemplatesTab() {
   btnARModify->setObjectName("btnARModify");
   btnARDelete = bar->addAction("Delete");
   btnARDelete->setObjectName("btnARDelete");
+  styleTabToolbar(bar, btnARNew, btnARModify, btnARDelete);
   btnARModify->setEnabled(false);
   btnARDelete->setEnabled(false);
   layout->addWidget(bar);
@@ -35,6 +37,8 @@ void TfrmMain::buildTemplatesTab() {
   // Names are not edited in place: the list could not give the file the
   // new name.
   lstVTemplates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The column spans the window (FormResize); no scroll bar for the margin.
+  lstVTemplates->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(lstVTemplates, 1);
 }
 

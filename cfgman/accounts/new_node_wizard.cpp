@@ -107,10 +107,12 @@ TfrmNewNode::TfrmNewNode(QWidget* parent) : QWizard(parent) {
                    "All Messages on Server"});
   cmbAction1 = yesNo(p7, "&Retreive from server?", "cmbAction1");
   cmbAction2 = yesNo(p7, "&Delete from server after retreival", "cmbAction2");
-  p7->layout()->addWidget(new QLabel(
+  auto* note = new QLabel(
       "NOTE:  The normal setting is YES for both options.  Do not change these unless Karvix will not be "
       "the main mail retriever for this account.",
-      p7));
+      p7);
+  note->setWordWrap(true);
+  p7->layout()->addWidget(note);
 
   auto nameChanged = [this, p1] {
     edtNodeNameChange();

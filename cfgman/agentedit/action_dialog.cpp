@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "cfgman/agentedit/action_catalogue.h"
@@ -57,11 +58,19 @@ TfrmAction::TfrmAction(QWidget* parent) : QDialog(parent) {
   lstVActions->setRootIsDecorated(false);
   lstVActions->setSelectionMode(QAbstractItemView::SingleSelection);
   lstVActions->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Wide enough for the longest action's caption.
+  int longest = 0;
+  for (const CatalogueEntry& e : actionCatalogue())
+    longest = std::max(longest, lstVActions->fontMetrics().horizontalAdvance(e.caption));
+  lstVActions->setMinimumWidth(longest + 3 * lstVActions->frameWidth() + 24);
   body->addWidget(lstVActions);
 
   auto* side = new QWidget(this);
   auto* holder = new QVBoxLayout(side);
   holder->setContentsMargins(0, 0, 0, 0);
+  // The dialog opens wide enough for any frame, so choosing an action does
+  // not squeeze its text and fields.
+  side->setMinimumWidth(side->fontMetrics().averageCharWidth() * 40);
   body->addWidget(side, 1);
 
   grpReply = frame(side, holder, "Reply with:",

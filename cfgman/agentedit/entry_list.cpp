@@ -1,6 +1,7 @@
 #include "cfgman/agentedit/entry_list.h"
 
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace cfgman {
@@ -11,7 +12,13 @@ QTreeWidget* entryList(QWidget* holder, const char* name, const QStringList& col
   list->setObjectName(name);
   list->setRootIsDecorated(false);
   list->setHeaderLabels(columns);
-  for (int i = 0; i < widths.size(); ++i) list->setColumnWidth(i, widths[i]);
+  int total = 0;
+  for (int i = 0; i < widths.size(); ++i) {
+    list->setColumnWidth(i, widths[i]);
+    total += widths[i];
+  }
+  // The columns show side by side without a horizontal scroll bar.
+  list->setMinimumWidth(total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
   list->setSelectionMode(selection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setContextMenuPolicy(Qt::CustomContextMenu);

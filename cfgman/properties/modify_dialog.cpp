@@ -23,6 +23,8 @@ TfrmModify::TfrmModify(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   pageControl = new QTabWidget(this);
   pageControl->setObjectName("pageControl");
+  // All four tabs stay in sight: the dialog is as wide as its tab captions.
+  pageControl->setUsesScrollButtons(false);
   layout->addWidget(pageControl, 1);
   buildServerTab();
   buildScheduleTab();

@@ -1,5 +1,7 @@
 #include "cfgman/status/status_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -17,6 +19,14 @@ namespace {
 constexpr int kDesignFrameHeight = 25;
 constexpr int kClientWidth = 516;
 
+// A value label beside its caption starts after the caption's text even when
+// the desktop's font is wider than the one the window was drawn with.
+QLabel* beside(const QLabel* caption, QLabel* value) {
+  const int x = std::max(value->x(), caption->x() + caption->sizeHint().width() + 4);
+  value->setGeometry(x, value->y(), value->width() - (x - value->x()), value->height());
+  return value;
+}
+
 }  // namespace
 
 TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
@@ -32,19 +42,14 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   setPalette(pal);
 
   // Left column.
-  caption("Since Activation On:", 8, 8);
-  lblActiveOn = value(" /  /  ", 150, 8, 100, true, false);
+  lblActiveOn = beside(caption("Since Activation On:", 8, 8), value(" /  /  ", 150, 8, 100, true, false));
   auto* ruleLeft = new QFrame(this);
   ruleLeft->setFrameShape(QFrame::HLine);
   ruleLeft->setGeometry(8, 26, 250, 2);
-  caption("Number of Processor Scans:", 8, 34);
-  lblPScans = value("0", 150, 34, 100, true, false);
-  caption("Number of Agent Scans:", 8, 54);
-  lblAScans = value("0", 150, 54, 100, true, false);
-  caption("Errors since activation:", 8, 74);
-  lblNumErrors = value("0", 150, 74, 100, true, false);
-  caption("Warnings since activation:", 8, 94);
-  lblNumWarings = value("0", 150, 94, 100, true, false);
+  lblPScans = beside(caption("Number of Processor Scans:", 8, 34), value("0", 150, 34, 100, true, false));
+  lblAScans = beside(caption("Number of Agent Scans:", 8, 54), value("0", 150, 54, 100, true, false));
+  lblNumErrors = beside(caption("Errors since activation:", 8, 74), value("0", 150, 74, 100, true, false));
+  lblNumWarings = beside(caption("Warnings since activation:", 8, 94), value("0", 150, 94, 100, true, false));
   caption("Last Error:", 8, 116);
   lblLastError = value("", 8, 130, 250, false, true);
   caption("Last Processor Status:", 8, 162);
@@ -53,13 +58,11 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   lblLastAMessage = value("", 8, 222, 250, false, true);
 
   // Right column.
-  caption("Current Account:", 270, 8);
-  lblCurrentNode = value("", 370, 8, 140, true, false);
+  lblCurrentNode = beside(caption("Current Account:", 270, 8), value("", 370, 8, 140, true, false));
   auto* ruleRight = new QFrame(this);
   ruleRight->setFrameShape(QFrame::HLine);
   ruleRight->setGeometry(270, 26, 240, 2);
-  caption("Current Action:", 270, 34);
-  lblCurrentAction = value("", 370, 34, 140, true, false);
+  lblCurrentAction = beside(caption("Current Action:", 270, 34), value("", 370, 34, 140, true, false));
   caption("Current Message Progress:", 270, 60);
   progMessage = new QProgressBar(this);
   progMessage->setObjectName("progMessage");
@@ -100,7 +103,8 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
 
 QLabel* TfrmStatus::caption(const QString& text, int x, int y) {
   auto* l = new QLabel(text, this);
-  l->setGeometry(x, y, 140, 16);
+  // 140 pixels, or the text's own width where the desktop's font needs more.
+  l->setGeometry(x, y, std::max(140, l->sizeHint().width()), 16);
   return l;
 }
 
