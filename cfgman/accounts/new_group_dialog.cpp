@@ -14,9 +14,13 @@ TfrmNewGroup::TfrmNewGroup(QWidget* parent) : QDialog(parent) {
   auto* text = new QLabel("A folder is used to catagorize the various accounts in an organization.", this);
   text->setWordWrap(true);
   layout->addWidget(text);
-  layout->addWidget(new QLabel("Please enter the new folder name", this));
+  auto* prompt = new QLabel("Please enter the new folder name", this);
+  layout->addWidget(prompt);
   edtGroupName = new QLineEdit(this);
   edtGroupName->setObjectName("edtGroupName");
+  prompt->setBuddy(edtGroupName);
+  // Room for a folder name of some length.
+  setMinimumWidth(fontMetrics().averageCharWidth() * 50);
   layout->addWidget(edtGroupName);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText("OK");
