@@ -136,6 +136,8 @@ void TfrmMain::buildAccountsTab() {
   GridAgentHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GridAgentHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
   GridAgentHistory->verticalHeader()->hide();
+  // Compact rows: one line of text each.
+  GridAgentHistory->verticalHeader()->setDefaultSectionSize(GridAgentHistory->fontMetrics().height() + 6);
   hl->addWidget(GridAgentHistory);
   panelHistoryHolder->setFixedHeight(0);
   panelHistoryHolder->hide();

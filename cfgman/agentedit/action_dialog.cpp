@@ -37,6 +37,8 @@ QLineEdit* pathField(QGroupBox* g, const char* name, QPushButton*& button, const
   e->setObjectName(name);
   button = new QPushButton("..", g);
   button->setObjectName(buttonName);
+  // A small button, as wide as a field's row needs no more.
+  button->setFixedWidth(button->fontMetrics().horizontalAdvance(" .. ") + 16);
   row->addWidget(e, 1);
   row->addWidget(button);
   static_cast<QVBoxLayout*>(g->layout())->addLayout(row);

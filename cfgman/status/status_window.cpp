@@ -1,6 +1,8 @@
 #include "cfgman/status/status_window.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -19,12 +21,15 @@ namespace {
 constexpr int kDesignFrameHeight = 25;
 constexpr int kClientWidth = 516;
 
-// A value label beside its caption starts after the caption's text even when
-// the desktop's font is wider than the one the window was drawn with.
-QLabel* beside(const QLabel* caption, QLabel* value) {
-  const int x = std::max(value->x(), caption->x() + caption->sizeHint().width() + 4);
-  value->setGeometry(x, value->y(), value->width() - (x - value->x()), value->height());
-  return value;
+// Value labels beside their captions start in one column after the widest
+// caption's text, even when the desktop's font is wider than the one the
+// window was drawn with (then the column moves right and the values narrow).
+void alignBeside(std::initializer_list<std::pair<const QLabel*, QLabel*>> rows) {
+  int x = 0;
+  for (const auto& [caption, value] : rows)
+    x = std::max({x, value->x(), caption->x() + caption->sizeHint().width() + 4});
+  for (const auto& [caption, value] : rows)
+    value->setGeometry(x, value->y(), value->width() - (x - value->x()), value->height());
 }
 
 }  // namespace
@@ -42,14 +47,24 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   setPalette(pal);
 
   // Left column.
-  lblActiveOn = beside(caption("Since Activation On:", 8, 8), value(" /  /  ", 150, 8, 100, true, false));
+  QLabel* lblActiveOnCaption = caption("Since Activation On:", 8, 8);
+  lblActiveOn = value(" /  /  ", 150, 8, 100, true, false);
   auto* ruleLeft = new QFrame(this);
   ruleLeft->setFrameShape(QFrame::HLine);
   ruleLeft->setGeometry(8, 26, 250, 2);
-  lblPScans = beside(caption("Number of Processor Scans:", 8, 34), value("0", 150, 34, 100, true, false));
-  lblAScans = beside(caption("Number of Agent Scans:", 8, 54), value("0", 150, 54, 100, true, false));
-  lblNumErrors = beside(caption("Errors since activation:", 8, 74), value("0", 150, 74, 100, true, false));
-  lblNumWarings = beside(caption("Warnings since activation:", 8, 94), value("0", 150, 94, 100, true, false));
+  QLabel* lblPScansCaption = caption("Number of Processor Scans:", 8, 34);
+  lblPScans = value("0", 150, 34, 100, true, false);
+  QLabel* lblAScansCaption = caption("Number of Agent Scans:", 8, 54);
+  lblAScans = value("0", 150, 54, 100, true, false);
+  QLabel* lblNumErrorsCaption = caption("Errors since activation:", 8, 74);
+  lblNumErrors = value("0", 150, 74, 100, true, false);
+  QLabel* lblNumWaringsCaption = caption("Warnings since activation:", 8, 94);
+  lblNumWarings = value("0", 150, 94, 100, true, false);
+  alignBeside({{lblActiveOnCaption, lblActiveOn},
+               {lblPScansCaption, lblPScans},
+               {lblAScansCaption, lblAScans},
+               {lblNumErrorsCaption, lblNumErrors},
+               {lblNumWaringsCaption, lblNumWarings}});
   caption("Last Error:", 8, 116);
   lblLastError = value("", 8, 130, 250, false, true);
   caption("Last Processor Status:", 8, 162);
@@ -58,11 +73,14 @@ TfrmStatus::TfrmStatus(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowS
   lblLastAMessage = value("", 8, 222, 250, false, true);
 
   // Right column.
-  lblCurrentNode = beside(caption("Current Account:", 270, 8), value("", 370, 8, 140, true, false));
+  QLabel* lblCurrentNodeCaption = caption("Current Account:", 270, 8);
+  lblCurrentNode = value("", 370, 8, 140, true, false);
   auto* ruleRight = new QFrame(this);
   ruleRight->setFrameShape(QFrame::HLine);
   ruleRight->setGeometry(270, 26, 240, 2);
-  lblCurrentAction = beside(caption("Current Action:", 270, 34), value("", 370, 34, 140, true, false));
+  QLabel* lblCurrentActionCaption = caption("Current Action:", 270, 34);
+  lblCurrentAction = value("", 370, 34, 140, true, false);
+  alignBeside({{lblCurrentNodeCaption, lblCurrentNode}, {lblCurrentActionCaption, lblCurrentAction}});
   caption("Current Message Progress:", 270, 60);
   progMessage = new QProgressBar(this);
   progMessage->setObjectName("progMessage");
