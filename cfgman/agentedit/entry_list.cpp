@@ -1,6 +1,9 @@
 #include "cfgman/agentedit/entry_list.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -12,12 +15,13 @@ QTreeWidget* entryList(QWidget* holder, const char* name, const QStringList& col
   list->setObjectName(name);
   list->setRootIsDecorated(false);
   list->setHeaderLabels(columns);
+  // The columns show side by side without a horizontal scroll bar (the
+  // stretched last one is never narrower than the header's least size).
   int total = 0;
   for (int i = 0; i < widths.size(); ++i) {
     list->setColumnWidth(i, widths[i]);
-    total += widths[i];
+    total += std::max(widths[i], list->header()->minimumSectionSize());
   }
-  // The columns show side by side without a horizontal scroll bar.
   list->setMinimumWidth(total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
   list->setSelectionMode(selection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);

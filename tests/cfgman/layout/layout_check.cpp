@@ -62,8 +62,12 @@ QStringList layoutFaults(QWidget& window, const QString& name) {
       faults << name + ": tab bar cannot show all its tabs";
   for (QAbstractItemView* v : window.findChildren<QAbstractItemView*>()) {
     if (!shown(v, window)) continue;
-    for (QHeaderView* h : v->findChildren<QHeaderView*>())
-      if (h->orientation() == Qt::Horizontal && h->parent() == v && shown(h, window)) checkHeader(h, name, faults);
+    for (QHeaderView* h : v->findChildren<QHeaderView*>()) {
+      if (h->orientation() != Qt::Horizontal || h->parent() != v || !shown(h, window)) continue;
+      checkHeader(h, name, faults);
+      if (v->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && h->length() > v->viewport()->width())
+        faults << name + ": columns wider than their list: " + v->objectName();
+    }
   }
   return faults;
 }

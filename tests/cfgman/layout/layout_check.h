@@ -2,8 +2,9 @@
 // wrong with its layout, one line per fault naming the window and the part:
 // a label whose text is cut off (too narrow, or a wrapped text too low), a
 // window smaller than the least its layout needs, a tab bar that cannot show
-// all its tabs, a list column narrower than its caption, and a mnemonic
-// label ("&X") without a field to jump to. Hidden parts are not looked at.
+// all its tabs, a list column narrower than its caption, list columns that
+// need a horizontal scroll bar at first show, and a mnemonic label ("&X")
+// without a field to jump to. Hidden parts are not looked at.
 #pragma once
 
 #include <QStringList>
