@@ -62,8 +62,20 @@ const std::vector<Window>& windows() {
       {"restriction wizard", [] { return std::make_unique<TfrmRuleWiz>(); }},
       {"restriction properties", [] { return std::make_unique<TfrmRuleProp>(); }},
       {"merge code", [] { return std::make_unique<TfrmUpdateField>(); }},
+      {"merge code, system fields",
+       [] {
+         auto w = std::make_unique<TfrmUpdateField>();
+         w->lstVCatagory->setCurrentRow(w->lstVCatagory->count() - 1);
+         return w;
+       }},
       {"about", [] { return std::make_unique<TSplashForm>(); }},
       {"status", [] { return std::make_unique<TfrmStatus>(); }},
+      {"status with details",
+       [] {
+         auto w = std::make_unique<TfrmStatus>();
+         w->btnDetailsClick();
+         return w;
+       }},
       {"message editor", [] { return std::make_unique<TfrmMessage>(QString("/tmp/")); }},
   };
   return all;
