@@ -1,6 +1,7 @@
 #include "cfgman/accounts/new_node_wizard.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -35,6 +36,18 @@ QComboBox* yesNo(Page* p, const QString& label, const char* name) {
   p->layout()->addWidget(l);
   p->layout()->addWidget(c);
   return c;
+}
+
+// Moves a short field out of its own row into a row with its unit after it
+// ("10 Minutes"), the field as wide as `widest` needs.
+void besideUnit(Page* p, QLineEdit* field, QLabel* unit, const QString& widest) {
+  p->layout()->removeWidget(field);
+  auto* row = new QHBoxLayout;
+  field->setMaximumWidth(field->fontMetrics().horizontalAdvance(widest) + 16);
+  row->addWidget(field);
+  row->addWidget(unit);
+  row->addStretch(1);
+  static_cast<QVBoxLayout*>(p->layout())->addLayout(row);
 }
 
 }  // namespace
@@ -92,12 +105,15 @@ TfrmNewNode::TfrmNewNode(QWidget* parent) : QWizard(parent) {
                    "interval at which this account will be checked."});
   edtMins = makeField(p6, "This account's mail will be &processed every", "edtMins");
   edtMins->setText("10");
-  p6->layout()->addWidget(new QLabel("Minutes", p6));
+  besideUnit(p6, edtMins, new QLabel("Minutes", p6), "0000");
   p6->layout()->addWidget(new QLabel("Starting:", p6));
   MedtNextDate = makeField(p6, "Next Processing &Date:", "MedtNextDate");
   MedtNextDate->setInputMask("99/99/99;_");
   MedtNextTime = makeField(p6, "Next Processing &Time:", "MedtNextTime");
   MedtNextTime->setInputMask("09:99>AA;_");
+  // The date and time boxes are as wide as what they hold.
+  for (QLineEdit* e : {MedtNextDate, MedtNextTime})
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance("00/00/00WW") + 16);
 
   Page* p7 = makePage(this, PageControl, "Control Restriction",
                   {"The Control Restriction determines what is done by default with the messages found on the "
