@@ -55,7 +55,7 @@ void besideUnit(Page* p, QLineEdit* field, QLabel* unit, const QString& widest) 
 TfrmNewNode::TfrmNewNode(QWidget* parent) : QWizard(parent) {
   setObjectName("frmNewNode");
   setWindowTitle("Mail Account Wizard");
-  setOptions(QWizard::NoBackButtonOnStartPage | QWizard::NoDefaultButton);
+  setOptions(QWizard::NoBackButtonOnStartPage);
   setButtonText(QWizard::BackButton, "< &Back");
   setButtonText(QWizard::NextButton, "Next >");
   setButtonText(QWizard::FinishButton, "&Finish");

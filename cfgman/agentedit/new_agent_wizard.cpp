@@ -28,7 +28,7 @@ Page* makePage(QWizard* w, int id, const QString& title, const QStringList& text
 TfrmNewAgent::TfrmNewAgent(QWidget* parent) : QWizard(parent) {
   setObjectName("frmNewAgent");
   setWindowTitle("Agent Wizard");
-  setOptions(QWizard::NoBackButtonOnStartPage | QWizard::NoDefaultButton);
+  setOptions(QWizard::NoBackButtonOnStartPage);
   setButtonText(QWizard::BackButton, "< &Back");
   setButtonText(QWizard::NextButton, "Next >");
   setButtonText(QWizard::FinishButton, "&Finish");

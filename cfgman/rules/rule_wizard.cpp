@@ -34,7 +34,7 @@ TfrmRuleWiz::TfrmRuleWiz(QWidget* parent) : QWizard(parent) {
   setObjectName("frmRuleWiz");
   setWindowTitle("Restriction Wizard");
   setWindowFlag(Qt::WindowCloseButtonHint, false);
-  setOptions(QWizard::NoBackButtonOnStartPage | QWizard::NoDefaultButton);
+  setOptions(QWizard::NoBackButtonOnStartPage);
   setButtonText(QWizard::BackButton, "< &Back");
   setButtonText(QWizard::NextButton, "Next >");
   setButtonText(QWizard::FinishButton, "&Finish");

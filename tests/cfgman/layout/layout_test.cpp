@@ -1,9 +1,12 @@
 // Every window of the Configuration Manager, shown on the offscreen platform
 // at the size it first opens with, is looked over for cut-off texts, tabs
 // out of sight, list columns narrower than their captions and mnemonics
-// that lead nowhere; every dialog answers Enter with a default button.
+// that lead nowhere; every dialog answers Enter with a default button, and
+// Enter in a wizard's box goes on to the next page.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QWizard>
 #include <functional>
@@ -143,6 +146,33 @@ TEST_F(LayoutTest, EveryDialogAnswersEnterWithADefaultButton) {
     int defaults = 0;
     for (QPushButton* b : dlg->findChildren<QPushButton*>()) defaults += b->isDefault() ? 1 : 0;
     EXPECT_EQ(defaults, 1);
+  }
+}
+
+TEST_F(LayoutTest, EnterInAWizardFieldGoesOnAndEscapeCancels) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<QWizard>()> make;
+    const char* field;  // the first page's box
+  };
+  const Case cases[] = {
+      {"account wizard", [] { return std::make_unique<TfrmNewNode>(); }, "edtNodeName"},
+      {"restriction wizard", [] { return std::make_unique<TfrmRuleWiz>(); }, "edtValue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QWizard> wizard = c.make();
+    wizard->show();
+    const int first = wizard->currentId();
+    auto* field = wizard->currentPage()->findChild<QLineEdit*>(c.field);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, "Sales");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NE(wizard->currentId(), first);
+    EXPECT_TRUE(wizard->isVisible());
+    QTest::keyClick(wizard->currentPage(), Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
   }
 }
 
