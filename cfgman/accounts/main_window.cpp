@@ -122,6 +122,8 @@ void TfrmMain::buildAccountsTab() {
   treeMain->setContextMenuPolicy(Qt::CustomContextMenu);
   treeMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(treeMain, 1);
+  // The tree has the keyboard when the window opens, so the arrow keys walk it.
+  treeMain->setFocus();
 
   panelHistoryHolder = new QWidget(TSaccounts);
   panelHistoryHolder->setObjectName("panelHistoryHolder");

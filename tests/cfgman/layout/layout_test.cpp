@@ -124,6 +124,8 @@ TEST_F(LayoutTest, MainWindowShowsEveryTabWholeWithTheHistoryPanelOpen) {
   frm->treeMain->expandAll();
   frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(0)->child(0));
   EXPECT_EQ(lines(layoutFaultsOfAllPages(*frm, "main window")), "");
+  // The keyboard starts in the account tree.
+  EXPECT_EQ(frm->focusWidget(), frm->treeMain);
   // Every toolbar command is in sight, with an icon.
   for (QToolBar* bar : frm->findChildren<QToolBar*>()) {
     for (QAction* a : bar->actions()) {
