@@ -18,6 +18,11 @@ TfrmAgents::TfrmAgents(const QStringList& agentNames, QWidget* parent) : QDialog
   lstAgents->setResizeMode(QListView::Adjust);
   lstAgents->setMovement(QListView::Static);
   lstAgents->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Equal cells in rows; a long name wraps inside its cell.
+  const QFontMetrics fm = lstAgents->fontMetrics();
+  lstAgents->setGridSize(QSize(fm.averageCharWidth() * 18, 32 + 3 * fm.height() + 8));
+  lstAgents->setWordWrap(true);
+  lstAgents->setMinimumSize(lstAgents->gridSize().width() * 3 + 24, lstAgents->gridSize().height() * 2 + 8);
   const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
   for (const QString& name : agentNames) new QListWidgetItem(icon, name, lstAgents);
   layout->addWidget(lstAgents, 1);

@@ -1,5 +1,7 @@
 #include "cfgman/templates/merge_code_dialog.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -48,6 +50,12 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   for (std::size_t i = 0; i < std::size(kCategories); ++i)
     lstVCatagory->addItem(
         new QListWidgetItem(style()->standardIcon(icons[i]), kCategories[i].shown));
+  // Equal cells, so the pictures and their captions stand in one column.
+  int widest = 0;
+  for (const auto& c : kCategories)
+    widest = std::max(widest, lstVCatagory->fontMetrics().horizontalAdvance(c.shown));
+  lstVCatagory->setGridSize(QSize(widest + 24, 32 + 2 * lstVCatagory->fontMetrics().height() + 8));
+  for (int i = 0; i < lstVCatagory->count(); ++i) lstVCatagory->item(i)->setSizeHint(lstVCatagory->gridSize());
   lblCategories->setBuddy(lstVCatagory);
   left->addWidget(lblCategories);
   left->addWidget(lstVCatagory, 1);
