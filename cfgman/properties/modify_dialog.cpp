@@ -55,6 +55,8 @@ void TfrmModify::buildServerTab() {
   edtPassword = labelledEdit(TSserver, form, "Pass&word", "edtPassword");
   edtPassword->setEchoMode(QLineEdit::Password);
   static_cast<QVBoxLayout*>(TSserver->layout())->addLayout(form, 1);
+  // Typing starts in the account's name rather than on the tab bar.
+  edtName->setFocus();
 }
 
 void TfrmModify::buildAgentsTab() {
