@@ -102,6 +102,7 @@ void TfrmMain::RefreshAgents() {
   lstVAgents->clear();
   for (const std::string& name : names) {
     auto* item = new QTreeWidgetItem(lstVAgents, {q(name)});
+    item->setIcon(0, treeIcon(NodeKind::Agent));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(0, CaptionRole, q(name));
   }

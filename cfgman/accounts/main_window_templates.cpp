@@ -3,6 +3,7 @@
 // holds names only; editors live on their own once opened.
 #include <QCoreApplication>
 #include <QFile>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -67,6 +68,7 @@ void TfrmMain::RefreshTemplates() {
   lstVTemplates->clear();
   for (const TemplateFile& t : listTemplates(TemplatesPath)) {
     auto* row = new QTreeWidgetItem(lstVTemplates, QStringList{t.name});
+    row->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
     row->setData(0, TemplatePathRole, t.path);
   }
   lstVTemplatesChange();

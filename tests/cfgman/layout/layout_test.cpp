@@ -119,6 +119,11 @@ TEST_F(LayoutTest, MainWindowShowsEveryTabWholeWithTheHistoryPanelOpen) {
   store.attach("AT1", "N1", "Order confirmation");
   store.action("AC1", "AT1", "Auto-Reply Sent To: customer@example.com", "09:15");
   store.writeIni();
+  for (const char* file : {"/agents/Order confirmation.agent", "/templates/Thanks.eml"}) {
+    const std::string path = store.root() + file;
+    sys::forceDirectories(path.substr(0, path.rfind('/') + 1));
+    kxtest::writeFileBytes(path, "");
+  }
   std::unique_ptr<TfrmMain> frm = startedWindow(status);
   frm->show();
   frm->treeMain->expandAll();
@@ -126,6 +131,12 @@ TEST_F(LayoutTest, MainWindowShowsEveryTabWholeWithTheHistoryPanelOpen) {
   EXPECT_EQ(lines(layoutFaultsOfAllPages(*frm, "main window")), "");
   // The keyboard starts in the account tree.
   EXPECT_EQ(frm->focusWidget(), frm->treeMain);
+  // The agent and template lists show a picture before each name.
+  for (QTreeWidget* list : {frm->lstVAgents, frm->lstVTemplates}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+  }
   // Every toolbar command is in sight, with an icon.
   for (QToolBar* bar : frm->findChildren<QToolBar*>()) {
     for (QAction* a : bar->actions()) {
