@@ -13,6 +13,14 @@ class MessageBoxDialogs : public OperatorDialogs {
     return QMessageBox::question(QApplication::activeWindow(), title, text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
+  Answer askYesNoCancel(const QString& title, const QString& text) override {
+    switch (QMessageBox::question(QApplication::activeWindow(), title, text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+      case QMessageBox::Yes: return Answer::Yes;
+      case QMessageBox::No: return Answer::No;
+      default: return Answer::Cancel;
+    }
+  }
   void showMessage(const QString& text) override {
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
   }

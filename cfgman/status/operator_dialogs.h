@@ -12,9 +12,13 @@ namespace cfgman {
 
 class OperatorDialogs {
  public:
+  enum class Answer { Yes, No, Cancel };
+
   virtual ~OperatorDialogs() = default;
   // A Yes/No question; true for Yes.
   virtual bool askYesNo(const QString& title, const QString& text) = 0;
+  // A Yes/No/Cancel question (closing the box is Cancel).
+  virtual Answer askYesNoCancel(const QString& title, const QString& text) = 0;
   // A plain message box with an OK button.
   virtual void showMessage(const QString& text) = 0;
   // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.

@@ -1,6 +1,7 @@
 // A scripted operator for window tests: records every question and message
 // as "title|text" / "message|text", answers questions from a queue (No when
-// the queue is empty) and fills modal dialogs with a test-given function.
+// the queue is empty; Yes/No/Cancel questions from their own queue, Cancel
+// when it is empty) and fills modal dialogs with a test-given function.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +28,13 @@ class ScriptedDialogs : public OperatorDialogs {
     answers.pop_front();
     return a;
   }
+  Answer askYesNoCancel(const QString& title, const QString& text) override {
+    asked << title + "|" + text;
+    if (choices.empty()) return Answer::Cancel;
+    const Answer a = choices.front();
+    choices.pop_front();
+    return a;
+  }
   void showMessage(const QString& text) override { asked << "message|" + text; }
   int runModal(QDialog& dialog) override {
     modals << dialog.metaObject()->className();
@@ -36,6 +44,7 @@ class ScriptedDialogs : public OperatorDialogs {
   QStringList asked;
   QStringList modals;
   std::deque<bool> answers;
+  std::deque<Answer> choices;
   std::function<int(QDialog&)> fill;
 
  private:
