@@ -1,5 +1,7 @@
 #include "cfgman/preferences/pref_dialog.h"
 
+#include "cfgman/preferences/folder_picker.h"
+
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -20,9 +22,17 @@ TfrmPref::TfrmPref(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Preferences");
   auto* layout = new QVBoxLayout(this);
   PageControl1 = new QTabWidget(this);
-  PageControl1->addTab(buildConnectionTab(), "Connection");
-  PageControl1->addTab(buildFoldersTab(), "Folders");
-  PageControl1->addTab(buildMiscTab(), "Misc.");
+  const std::pair<const char*, void (TfrmPref::*)(QWidget*, QVBoxLayout*)> tabs[] = {
+      {"Connection", &TfrmPref::buildConnectionTab},
+      {"Folders", &TfrmPref::buildFoldersTab},
+      {"Misc.", &TfrmPref::buildMiscTab}};
+  for (const auto& [caption, build] : tabs) {
+    auto* tab = new QWidget(this);
+    auto* tabLayout = new QVBoxLayout(tab);
+    (this->*build)(tab, tabLayout);
+    tabLayout->addStretch(1);
+    PageControl1->addTab(tab, caption);
+  }
   layout->addWidget(PageControl1);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -37,9 +47,7 @@ TfrmPref::TfrmPref(QWidget* parent) : QDialog(parent) {
   for (QRadioButton* b : {optLAN, optManual, optDUN}) connect(b, &QRadioButton::clicked, this, &TfrmPref::optDUNClick);
 }
 
-QWidget* TfrmPref::buildConnectionTab() {
-  auto* tab = new QWidget(this);
-  auto* layout = new QVBoxLayout(tab);
+void TfrmPref::buildConnectionTab(QWidget* tab, QVBoxLayout* layout) {
   layout->addWidget(wrappedLabel("Karvix is designed to work over a dedicated connection to the Internet, such as a "
                                  "T1 or a dedicated ISDN line. If you reach the Internet through a modem, you may "
                                  "select a dial-up connection below.",
@@ -60,13 +68,9 @@ QWidget* TfrmPref::buildConnectionTab() {
   lblRAS->setBuddy(RASComboBox);
   layout->addWidget(lblRAS);
   layout->addWidget(RASComboBox);
-  layout->addStretch(1);
-  return tab;
 }
 
-QWidget* TfrmPref::buildFoldersTab() {
-  auto* tab = new QWidget(this);
-  auto* layout = new QVBoxLayout(tab);
+void TfrmPref::buildFoldersTab(QWidget* tab, QVBoxLayout* layout) {
   layout->addWidget(wrappedLabel("The folder locations control where this Karvix system resides.  You could use the "
                                  "Configuration Manager from any system provided you have access to the directories.",
                                  tab));
@@ -89,25 +93,23 @@ QWidget* TfrmPref::buildFoldersTab() {
     label->setBuddy(*row.box);
     *row.button = new QPushButton("..", tab);
     (*row.button)->setAutoDefault(false);
+    QLineEdit* box = *row.box;
+    connect(*row.button, &QPushButton::clicked, this, [this, box] {
+      if (const std::optional<QString> folder = pickFolder(this, box->text())) box->setText(folderValue(*folder));
+    });
     grid->addWidget(label, r, 0);
     grid->addWidget(*row.box, r, 1);
     grid->addWidget(*row.button, r, 2);
     ++r;
   }
   layout->addLayout(grid);
-  layout->addStretch(1);
-  return tab;
 }
 
-QWidget* TfrmPref::buildMiscTab() {
-  auto* tab = new QWidget(this);
-  auto* layout = new QVBoxLayout(tab);
+void TfrmPref::buildMiscTab(QWidget* tab, QVBoxLayout* layout) {
   layout->addWidget(new QLabel("Miscellaneous options and settings", tab));
   chkDisableSounds = new QCheckBox("Disable all &sound effects", tab);
   chkDisableSounds->setObjectName("chkDisableSounds");
   layout->addWidget(chkDisableSounds);
-  layout->addStretch(1);
-  return tab;
 }
 
 ConnectMethod TfrmPref::method() const {

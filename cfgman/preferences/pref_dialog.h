@@ -6,7 +6,8 @@
 //     shown (FormShow) and after a click on any of the three buttons
 //     (optDUNClick).
 //   "Folders": edtMessagesPath, edtAgentsPath, edtDatabases, edtTemplates,
-//     each with a ".." button beside it (no action bound).
+//     each with a ".." button beside it that picks a folder (folder_picker.h)
+//     and puts it into the box, ending with the separator.
 //   "Misc.": chkDisableSounds.
 // The dialog only holds the values; filling it and storing them is done by
 // cfgman/preferences/preferences.h.
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "cfgman/preferences/connect_method.h"
 
@@ -59,9 +61,9 @@ class TfrmPref : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  QWidget* buildConnectionTab();
-  QWidget* buildFoldersTab();
-  QWidget* buildMiscTab();
+  void buildConnectionTab(QWidget* tab, QVBoxLayout* layout);
+  void buildFoldersTab(QWidget* tab, QVBoxLayout* layout);
+  void buildMiscTab(QWidget* tab, QVBoxLayout* layout);
 };
 
 }  // namespace cfgman

@@ -7,6 +7,7 @@
 #include "../support/fixture_store.h"
 #include "../support/scripted_dialogs.h"
 #include "cfgman/accounts/main_window.h"
+#include "cfgman/preferences/folder_picker.h"
 #include "cfgman/preferences/pref_dialog.h"
 #include "platform/profile/profile.h"
 
@@ -200,6 +201,36 @@ TEST_F(PreferencesTest, CancelStoresNothing) {
   EXPECT_EQ(kxtest::readFileBytes(store.ini()), before);
   EXPECT_EQ(frm->MessagesPath, root() + "/messages/");
   EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST_F(PreferencesTest, FolderButtonsPickAFolderForTheirBoxes) {
+  TfrmPref pref;
+  QStringList starts;
+  std::optional<QString> answer;
+  const FolderPicker before = setFolderPicker([&](QWidget*, const QString& start) {
+    starts << start;
+    return answer;
+  });
+  struct Case {
+    QPushButton* button;
+    QLineEdit* box;
+    std::optional<QString> picked;
+    QString expected;
+  };
+  const Case cases[] = {{pref.btnMessagesPath, pref.edtMessagesPath, "/srv/karvix/mail", "/srv/karvix/mail/"},
+                        {pref.btnAgentsPath, pref.edtAgentsPath, "/srv/karvix/agents/", "/srv/karvix/agents/"},
+                        {pref.btnDatabases, pref.edtDatabases, std::nullopt, "/old/db/"},
+                        {pref.btnTemplates, pref.edtTemplates, "/srv/t", "/srv/t/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box->objectName().toStdString());
+    starts.clear();
+    c.box->setText("/old/db/");
+    answer = c.picked;
+    c.button->click();
+    EXPECT_EQ(starts, QStringList{"/old/db/"}) << "the picker starts in the box's folder";
+    EXPECT_EQ(c.box->text(), c.expected);
+  }
+  setFolderPicker(before);
 }
 
 }  // namespace
