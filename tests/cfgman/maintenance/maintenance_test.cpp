@@ -43,6 +43,10 @@ class Holder {
     if (::pipe(opened_) != 0 || ::pipe(release_) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Only the parent writes to release_ and reads opened_: a parent that
+      // dies leaves the child reading the end of its pipe, and it goes.
+      ::close(release_[1]);
+      ::close(opened_[0]);
       int code = 1;
       try {
         auto t = xbase::Cursor::open(folder, file);
@@ -52,6 +56,8 @@ class Holder {
       }
       ::_exit(code);
     }
+    ::close(opened_[1]);
+    ::close(release_[0]);
     char c;
     ok_ = ::read(opened_[0], &c, 1) == 1;
   }
@@ -63,7 +69,7 @@ class Holder {
     ::close(release_[1]);
     ::waitpid(pid_, nullptr, 0);
     pid_ = 0;
-    for (int fd : {opened_[0], opened_[1], release_[0]}) ::close(fd);
+    ::close(opened_[0]);
   }
 
  private:
@@ -122,6 +128,9 @@ TEST_F(MaintenanceTest, CompressRemovesADeletedAccountFromTheFileAndKeepsTheSele
   ASSERT_EQ(fileRows(file("NODES.DBF")), "N2,N3|1");
 
   frm->treeMain->setCurrentItem(node({1, 0}));  // Box Three, record 3
+  // A database folder chosen in the preferences counts from the next start
+  // only: the tables are maintained where they were opened.
+  frm->DatabasePath = store.root() + "/not yet/";
   frm->Compress1->trigger();
   EXPECT_EQ(frm->feed().errorCount(), 0);
   EXPECT_EQ(fileRows(file("NODES.DBF")), "N2,N3|0");
