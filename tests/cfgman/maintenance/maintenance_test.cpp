@@ -113,6 +113,40 @@ class MaintenanceTest : public ::testing::Test {
   }
   std::string file(const char* name) const { return store.db + name; }
 
+  // Runs the command while another program holds rules.dbf open, with Box
+  // Three and then the node at `path` selected: the command reports the
+  // engine's error and stops there (`stopped` checks the files), the window
+  // goes on working on reopened cursors with its selection, and once the
+  // table is free the command runs through (`finished`).
+  void runWhileRulesHeld(QAction* TfrmMain::*command, std::initializer_list<int> path, const QString& caption,
+                         const std::function<void()>& stopped, const std::function<void()>& finished) {
+    // Started before the window opens its tables: a forked child would share
+    // the window's open files, and with them their share modes.
+    Holder holder(store.db, "rules.dbf");
+    ASSERT_TRUE(holder.ok());
+    start();
+    frm->treeMain->setCurrentItem(node({1, 0}));
+    frm->treeMain->setCurrentItem(node(path));
+
+    (frm.get()->*command)->trigger();
+    EXPECT_EQ(frm->feed().errorCount(), 1);
+    ASSERT_FALSE(status.logLines().isEmpty());
+    EXPECT_TRUE(status.logLines()[0].contains(" -- Error-")) << status.logLines()[0].toStdString();
+    EXPECT_TRUE(status.logLines()[0].contains("rules.dbf")) << status.logLines()[0].toStdString();
+    stopped();
+    ASSERT_TRUE(frm->treeMain->currentItem());
+    EXPECT_EQ(frm->treeMain->currentItem()->text(0), caption);
+    EXPECT_EQ(frm->tables().TableNodes2->getString("UNIQUE_ID"), "N3");
+    EXPECT_EQ(frm->tables().TableRules->count(), 1u);
+    EXPECT_EQ(frm->tables().TableRules->getString("RULE"), "Control Restriction");
+    EXPECT_EQ(node({1, 0})->child(0)->text(0), "greeter");
+
+    holder.release();
+    (frm.get()->*command)->trigger();
+    EXPECT_EQ(frm->feed().errorCount(), 1);
+    finished();
+  }
+
   Application& application = app();
   FixtureStore store;
   ScriptedDialogs dialogs;
@@ -194,37 +228,35 @@ TEST_F(MaintenanceTest, ReindexBuildsEveryTagAndUniqueTagsHoldOneEntryPerKey) {
   EXPECT_EQ(node({1, 0})->child(0)->text(0), "greeter");
 }
 
-TEST_F(MaintenanceTest, ATableHeldByAnotherProgramStopsTheCommandThereAndTheProgramGoesOn) {
+TEST_F(MaintenanceTest, CompressStopsAtATableHeldByAnotherProgramAndTheProgramGoesOn) {
   store.add("sent.dbf", {{"UNIQUE_ID", "S1"}, {"LINK_ID", "N3"}});
   markDeleted("NODES.DBF", 1);
   markDeleted("sent.dbf", 1);
-  // Started before the window opens its tables: a forked child would share
-  // the window's open files, and with them their share modes.
-  Holder holder(store.db, "rules.dbf");
-  ASSERT_TRUE(holder.ok());
-  start();
-  frm->treeMain->setCurrentItem(node({1, 0}));  // Box Three
+  runWhileRulesHeld(
+      &TfrmMain::Compress1, {1, 0}, "Box Three",
+      [&] {
+        EXPECT_EQ(fileRows(file("NODES.DBF")), "N2,N3|0") << "the tables before it are done";
+        EXPECT_EQ(fileRows(file("sent.dbf")), "|1") << "the ones after it are not";
+      },
+      [&] { EXPECT_EQ(fileRows(file("sent.dbf")), "|0"); });
+}
 
-  frm->Compress1->trigger();
-  EXPECT_EQ(frm->feed().errorCount(), 1);
-  ASSERT_FALSE(status.logLines().isEmpty());
-  EXPECT_TRUE(status.logLines()[0].contains(" -- Error-")) << status.logLines()[0].toStdString();
-  EXPECT_TRUE(status.logLines()[0].contains("rules.dbf")) << status.logLines()[0].toStdString();
-  EXPECT_EQ(fileRows(file("NODES.DBF")), "N2,N3|0") << "the tables before it are done";
-  EXPECT_EQ(fileRows(file("sent.dbf")), "|1") << "the ones after it are not";
-
-  // Every cursor is open and linked again, and the selection is back.
-  ASSERT_TRUE(frm->treeMain->currentItem());
-  EXPECT_EQ(frm->treeMain->currentItem()->text(0), "Box Three");
-  EXPECT_EQ(frm->tables().TableNodes2->getString("UNIQUE_ID"), "N3");
-  EXPECT_EQ(frm->tables().TableRules->count(), 1u);
-  EXPECT_EQ(frm->tables().TableRules->getString("RULE"), "Control Restriction");
-  EXPECT_EQ(node({1, 0})->child(0)->text(0), "greeter");
-
-  holder.release();
-  frm->Compress1->trigger();
-  EXPECT_EQ(frm->feed().errorCount(), 1);
-  EXPECT_EQ(fileRows(file("sent.dbf")), "|0");
+TEST_F(MaintenanceTest, ReindexStopsAtATableHeldByAnotherProgramAndTheProgramGoesOn) {
+  store.action("AC1", "AT1", "Auto-Reply Sent To: a@example.com", "09:15");
+  const std::vector<std::string> nodeTags{"UNIQUE_ID", "LINK_ID", "NODE"}, agentTags{"UNIQUE_ID", "LINK_ID", "AGENT"};
+  for (const char* table : {"NODES.DBF", "Agents.dbf"})
+    xbase::Cursor::open(store.db, table, xbase::OpenMode::Exclusive)
+        ->reindex(std::vector<xbase::TagDef>{{"UNIQUE_ID", true}, {"LINK_ID", false}});
+  auto tags = [&](const char* table) { return xbase::Cursor::open(store.db, table)->tagNames(); };
+  runWhileRulesHeld(
+      &TfrmMain::ReIndex1, {1, 0, 0}, "greeter",
+      [&] {
+        EXPECT_EQ(tags("NODES.DBF"), nodeTags) << "the tables before it are done";
+        EXPECT_NE(tags("Agents.dbf"), agentTags) << "the ones after it are not";
+        ASSERT_EQ(frm->GridAgentHistory->rowCount(), 1) << "the history follows the reopened attachments";
+        EXPECT_EQ(frm->GridAgentHistory->item(0, 0)->text(), "Auto-Reply Sent To: a@example.com");
+      },
+      [&] { EXPECT_EQ(tags("Agents.dbf"), agentTags); });
 }
 
 }  // namespace
