@@ -13,14 +13,6 @@ class MessageBoxDialogs : public OperatorDialogs {
     return QMessageBox::question(QApplication::activeWindow(), title, text,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   }
-  Answer askYesNoCancel(const QString& title, const QString& text) override {
-    switch (QMessageBox::question(QApplication::activeWindow(), title, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-      case QMessageBox::Yes: return Answer::Yes;
-      case QMessageBox::No: return Answer::No;
-      default: return Answer::Cancel;
-    }
-  }
   void showMessage(const QString& text) override {
     QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
   }
@@ -35,6 +27,14 @@ MessageBoxDialogs& messageBoxes() {
 OperatorDialogs* installed = nullptr;
 
 }  // namespace
+
+OperatorDialogs::Answer OperatorDialogs::askYesNoCancel(const QString& title, const QString& text) {
+  const auto b = QMessageBox::question(QApplication::activeWindow(), title, text,
+                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                       QMessageBox::Cancel);
+  if (b == QMessageBox::Yes) return Answer::Yes;
+  return b == QMessageBox::No ? Answer::No : Answer::Cancel;
+}
 
 OperatorDialogs& dialogs() { return installed ? *installed : messageBoxes(); }
 

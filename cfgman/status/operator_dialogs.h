@@ -1,5 +1,6 @@
 // Questions and messages to the operator, and the running of modal dialogs,
-// all through one replaceable object. The program uses message boxes and
+// all through one replaceable object. Yes/No/Cancel questions have a
+// message-box answer by default, so an answerer without them keeps working. The program uses message boxes and
 // QDialog::exec(); tests install a scripted answerer that records every
 // question (title and text) and fills dialogs without a modal loop.
 #pragma once
@@ -17,8 +18,8 @@ class OperatorDialogs {
   virtual ~OperatorDialogs() = default;
   // A Yes/No question; true for Yes.
   virtual bool askYesNo(const QString& title, const QString& text) = 0;
-  // A Yes/No/Cancel question (closing the box is Cancel).
-  virtual Answer askYesNoCancel(const QString& title, const QString& text) = 0;
+  // A question with the buttons Yes, No and Cancel (closing the box is Cancel).
+  virtual Answer askYesNoCancel(const QString& title, const QString& text);
   // A plain message box with an OK button.
   virtual void showMessage(const QString& text) = 0;
   // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.

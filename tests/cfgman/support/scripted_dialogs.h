@@ -1,7 +1,7 @@
 // A scripted operator for window tests: records every question and message
 // as "title|text" / "message|text", answers questions from a queue (No when
-// the queue is empty; Yes/No/Cancel questions from their own queue, Cancel
-// when it is empty) and fills modal dialogs with a test-given function.
+// the queue is empty), Yes/No/Cancel questions from a queue of their own
+// (Cancel when empty) and fills modal dialogs with a test-given function.
 #pragma once
 
 #include <QDialog>
@@ -31,7 +31,7 @@ class ScriptedDialogs : public OperatorDialogs {
   Answer askYesNoCancel(const QString& title, const QString& text) override {
     asked << title + "|" + text;
     if (choices.empty()) return Answer::Cancel;
-    const Answer a = choices.front();
+    Answer a = choices.front();
     choices.pop_front();
     return a;
   }
