@@ -36,6 +36,8 @@ void runMaintenance(TfrmMain& w, void (*command)(ManagerTables&)) {
   } else {
     w.treeMain->setCurrentItem(node);
   }
+  // Started from another tab, whose commands follow its own selection.
+  if (w.pageControlMain->currentWidget() != w.TSaccounts) w.pageControlMainChange(w.pageControlMain->currentIndex());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace cfgman {
 namespace {

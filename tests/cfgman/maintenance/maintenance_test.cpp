@@ -183,6 +183,17 @@ TEST_F(MaintenanceTest, CompressRemovesADeletedAccountFromTheFileAndKeepsTheSele
   EXPECT_EQ(fileRows(file("NODES.DBF")), "N2|1");
 }
 
+TEST_F(MaintenanceTest, StartedFromAnotherTabTheSelectionCommandsStayOff) {
+  start();
+  frm->treeMain->setCurrentItem(node({1, 0}));
+  frm->pageControlMain->setCurrentWidget(frm->TSagents);
+  frm->ReIndex1->trigger();
+  EXPECT_EQ(frm->feed().errorCount(), 0);
+  EXPECT_FALSE(frm->Delete1->isEnabled());
+  EXPECT_FALSE(frm->Properties1->isEnabled());
+  EXPECT_EQ(frm->tables().TableNodes2->getString("UNIQUE_ID"), "N3") << "the current account is kept";
+}
+
 TEST_F(MaintenanceTest, ReindexBuildsEveryTagAndUniqueTagsHoldOneEntryPerKey) {
   struct Case {
     const char* table;
