@@ -24,7 +24,10 @@ void ManagerTables::open(const std::string& db) {
   TableNodes2 = openTable(db, "NODES.DBF");
   TableActions = openTable(db, "ACTIONS.DBF");
   TableAgentActions = openTable(db, "ACTIONS.DBF");
+  link();
+}
 
+void ManagerTables::link() {
   TableGroups->setMaster(TableOrgs.get(), "UNIQUE_ID", "LINK_ID");
   TableNodes->setMaster(TableGroups.get(), "UNIQUE_ID", "LINK_ID");
   TableAgents->setMaster(TableNodes.get(), "UNIQUE_ID", "LINK_ID");

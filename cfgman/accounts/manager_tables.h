@@ -13,7 +13,9 @@
 //   TableAgentActions  ACTIONS.DBF   AGENT_ID       detail of TableAgents2.UNIQUE_ID
 // open() opens them shared in the fixed start-up order and raises sys::Error
 // (the engine's message) at the first table that cannot be opened; close()
-// closes them all.
+// closes them all. link() sets the orders and detail links again, after
+// cursors were closed and opened anew (a closed cursor leaves its details
+// following nothing).
 #pragma once
 
 #include <memory>
@@ -30,6 +32,7 @@ struct ManagerTables {
       TableAgentActions;
 
   void open(const std::string& databaseFolder);
+  void link();
   void close();
   bool isOpen() const { return TableOrgs != nullptr; }
 };
