@@ -81,9 +81,14 @@ void TfrmMain::connectAgentsArea() {
   connect(pageControlMain, &QTabWidget::currentChanged, this, [this](int index) {
     if (pageControlMain->widget(index) == TSagents) lstVAgentsChange();
   });
-  // An edit ended with Enter; Escape commits nothing.
-  connect(lstVAgents->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget*) {
-    if (QTreeWidgetItem* item = lstVAgents->currentItem()) lstVAgentsEdited(item, item->text(0));
+  // The end of an in-place edit, however it ended (Enter, the focus
+  // leaving, a click on another row, which the list commits itself): a
+  // caption that differs from its file's name is a rename. Escape commits
+  // nothing.
+  connect(lstVAgents, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const QVariant caption = item->data(0, CaptionRole);
+    if (column == 0 && caption.isValid() && item->text(0) != caption.toString())
+      lstVAgentsEdited(item, item->text(0));
   });
   connect(lstVAgents, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popupAgents->popup(lstVAgents->viewport()->mapToGlobal(p)); });
@@ -98,8 +103,8 @@ void TfrmMain::RefreshAgents() {
   lstVAgents->clear();
   for (const std::string& name : names) {
     auto* item = new QTreeWidgetItem(lstVAgents, {q(name)});
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(0, CaptionRole, q(name));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
   }
   lstVAgentsChange();
 }

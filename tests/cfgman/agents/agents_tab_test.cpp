@@ -191,5 +191,27 @@ TEST_F(AgentsTabTest, RenameMovesTheFileOrRestoresTheCaption) {
   EXPECT_EQ(captions(), QStringList{"second"});
 }
 
+// An edit ended by clicking another row is committed by the list itself
+// (not through Enter): the file must follow the caption all the same.
+TEST_F(AgentsTabTest, RenameEndedByClickingAnotherRowRenamesTheFile) {
+  agentFile("first.agent");
+  agentFile("second.agent");
+  frm->show();
+  frm->pageControlMain->setCurrentWidget(frm->TSagents);
+  selectAgent("first");
+  frm->lstVAgents->editItem(agentItem("first"), 0);
+  auto* editor = frm->lstVAgents->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("renamed");
+  const QRect other = frm->lstVAgents->visualItemRect(agentItem("second"));
+  QTest::mouseClick(frm->lstVAgents->viewport(), Qt::LeftButton, {}, other.center());
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(captions(), (QStringList{"renamed", "second"}));
+  EXPECT_TRUE(agentExists("renamed"));
+  EXPECT_FALSE(agentExists("first"));
+}
+
 }  // namespace
 }  // namespace cfgman::testing
