@@ -101,6 +101,7 @@ TEST_F(FoldersTest, RenameStoresTheNewCaptionAndLogs) {
     QTreeWidgetItem* n = frm->treeMain->topLevelItem(0);
     for (int i : c.path) n = n->child(i);
     frm->treeMain->setCurrentItem(n);
+    const qsizetype logged = status.logLines().size();
     frm->Rename1->trigger();
     auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -111,6 +112,7 @@ TEST_F(FoldersTest, RenameStoresTheNewCaptionAndLogs) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(column(c.table, c.col).contains(c.text));
     EXPECT_EQ(frm->StatusPanel1->text().toStdString(), c.log);
+    EXPECT_EQ(status.logLines().size(), logged + 1);  // stored and logged once
     EXPECT_EQ(n->text(0), c.text);
   }
   // Escape changes nothing.
@@ -121,6 +123,36 @@ TEST_F(FoldersTest, RenameStoresTheNewCaptionAndLogs) {
   editor->setText("Ignored");
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(column("NODES.DBF", "NODE").contains("Ignored"));
+}
+
+// An edit ended by clicking another node is committed by the tree itself,
+// not through Enter: the row of the edited node takes the caption, the
+// clicked one keeps its own.
+TEST_F(FoldersTest, RenameEndedByClickingAnotherNodeStoresTheEditedRow) {
+  frm->show();
+  frm->treeMain->setCurrentItem(node({0, 1}));
+  frm->Rename1->trigger();
+  auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Box 2");
+  const QRect other = frm->treeMain->visualItemRect(node({0, 2}));
+  QTest::mouseClick(frm->treeMain->viewport(), Qt::LeftButton, {}, other.center());
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(column("NODES.DBF", "NODE").join("|").toStdString(), "Box One|Box 2|Box Three");
+  EXPECT_EQ(frm->StatusPanel1->text().toStdString(), "Node renamed from Box Two to Box 2");
+  EXPECT_EQ(frm->treeMain->currentItem(), node({0, 2}));
+
+  // The next edit, ended with Enter and no change, is stored and logged once.
+  const qsizetype logged = status.logLines().size();
+  frm->Rename1->trigger();
+  editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(frm->StatusPanel1->text().toStdString(), "Node renamed from Box Three to Box Three");
+  EXPECT_EQ(status.logLines().size(), logged + 1);
 }
 
 TEST_F(FoldersTest, DeleteAsksAndRefusesAsItShould) {
