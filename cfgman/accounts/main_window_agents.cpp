@@ -173,7 +173,12 @@ void TfrmMain::mnuAttachClick() {
   if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
   const Attachment row =
       appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
-  if (QTreeWidgetItem* parent = treeMain->currentItem()) {
+  // The node goes under the selected node when that is the account's own;
+  // otherwise (the account properties attach while the tree shows another
+  // selection, or none after a rebuild) the tree is built anew.
+  QTreeWidgetItem* parent = treeMain->currentItem();
+  if (kindOf(parent) == NodeKind::Account &&
+      parent->data(0, RecnoRole).toULongLong() == account.recno()) {
     auto* node = new QTreeWidgetItem(parent, {*agent});
     node->setIcon(0, treeIcon(NodeKind::Agent));
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));

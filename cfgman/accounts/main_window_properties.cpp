@@ -32,16 +32,18 @@ void TfrmMain::mnuPropertiesClick() {
   TfrmModify dlg(this);
   dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(),
                  nodes.getString("UNIQUE_ID"));
-  // Attach and detach rebuild the tree, which may move the account cursor;
-  // the dialog's account stays the current one for them and for OK.
-  dlg.attachAgent = [this, &nodes, account] {
-    mnuAttachClick();
-    nodes.go(account);
+  // Attach and detach rebuild the tree, and the tree's selection moves the
+  // account cursor; the dialog's account is made the current one for them,
+  // and stays it afterwards and for OK.
+  const auto forAccount = [this, &nodes, account](void (TfrmMain::*operation)()) {
+    return [this, &nodes, account, operation] {
+      nodes.go(account);
+      (this->*operation)();
+      nodes.go(account);
+    };
   };
-  dlg.detachAgent = [this, &nodes, account] {
-    mnuDetachClick();
-    nodes.go(account);
-  };
+  dlg.attachAgent = forAccount(&TfrmMain::mnuAttachClick);
+  dlg.detachAgent = forAccount(&TfrmMain::mnuDetachClick);
   dlg.setFields(readAccountFields(nodes));
 
   // A stored schedule value that cannot be read (a damaged row, another

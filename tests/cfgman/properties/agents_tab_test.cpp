@@ -105,5 +105,34 @@ TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
             (std::vector<std::string>{"N1|Still Sales", "N2|Other"}));
 }
 
+// Whatever node the tree has selected meanwhile, an attach from the dialog
+// shows its node under the dialog's own account.
+TEST_F(AgentsTabTest, AttachShowsUnderTheDialogsAccountWhateverTheTreeSelects) {
+  sys::forceDirectories(store.root() + "/agents/");
+  kxtest::writeFileBytes(store.root() + "/agents/sorter.agent", "");
+  start();
+  const auto treeAgents = [this](int account) {
+    QStringList s;
+    const QTreeWidgetItem* n = frm->treeMain->topLevelItem(0)->child(0)->child(account);
+    for (int i = 0; i < n->childCount(); ++i) s << n->child(i)->text(0);
+    return s;
+  };
+  pickers.push_back([](TfrmAgents& p) {
+    p.lstAgents->setCurrentRow(0);
+    return QDialog::Accepted;
+  });
+  modify = [&](TfrmModify& d) {
+    frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(1));
+    QTest::mouseClick(d.btnAttachAgent, Qt::LeftButton);
+    EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"greeter", "filer", "sorter"}));
+    return QDialog::Rejected;
+  };
+  frm->mnuPropertiesClick();
+  EXPECT_EQ(dbfRows(store.db + "Agents.dbf", "LINK_ID,AGENT"),
+            (std::vector<std::string>{"N1|greeter", "N2|elsewhere", "N1|filer", "N1|sorter"}));
+  EXPECT_EQ(treeAgents(0).join("|").toStdString(), "greeter|filer|sorter");
+  EXPECT_EQ(treeAgents(1).join("|").toStdString(), "elsewhere");
+}
+
 }  // namespace
 }  // namespace cfgman::testing
