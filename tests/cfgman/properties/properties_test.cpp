@@ -174,11 +174,8 @@ void patchAccount(const std::string& dbf, size_t row, const std::string& column,
 // that the operator can put the account right; OK then stores good values.
 TEST_F(AccountPropertiesTest, AnUnreadableStoredScheduleIsReportedAndCanBePutRight) {
   struct Case {
-    const char* column;
-    const char* raw;
-    const char* error;
-    const char* minutes;
-    const char* stored;  // after OK with an interval of 20
+    const char *column, *raw, *error;
+    const char *minutes, *stored;  // shown; stored after OK with an interval of 20
   };
   const Case cases[] = {
       {"NEXTDATE", "2026023X", "'2026023X' is not a valid date", "15", "20|2026-02-10|13:05"},
