@@ -1,10 +1,10 @@
 // New folder, rename in the tree and delete, with every question and refusal,
 // on a fixture store.
-#include <QLineEdit>
-#include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QLineEdit>
+#include <QTest>
 
 #include "../support/cfgman_app.h"
 #include "../support/fixture_store.h"
@@ -174,7 +174,8 @@ TEST_F(FoldersTest, RenameThatCannotBeStoredIsReportedAndLeavesNothingPending) {
   xbase::setRecordLockTimeout(2000);
   ::close(other);
 
-  EXPECT_NE(status.lblLastError->text().indexOf("locked"), -1) << status.lblLastError->text().toStdString();
+  EXPECT_NE(status.lblLastError->text().indexOf("locked"), -1)
+      << status.lblLastError->text().toStdString();
   EXPECT_EQ(node({0, 1})->text(0), "Box Two");
   frm->treeMain->setCurrentItem(node({0, 2}));
   EXPECT_EQ(frm->tables().TableNodes2->getString("UNIQUE_ID"), "N3");

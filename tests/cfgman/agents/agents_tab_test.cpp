@@ -101,13 +101,24 @@ TEST_F(AgentsTabTest, FileDeleteAndPropertiesActOnTheActiveTabOnly) {
     int editors;         // message editors it opens
   };
   const Case cases[] = {
-      {"accounts", frm->TSaccounts, [this] { frm->treeMain->setCurrentItem(accountNode(1)); },
-       "Are you sure you want to delete this account?", {"cfgman::TfrmModify"}, 0},
-      {"agents", frm->TSagents, [this] { selectAgent("one"); },
-       "Are you sure you want to delete this agent?", {"cfgman::TfrmAgentProperties"}, 0},
-      {"templates", frm->TStemplates,
+      {"accounts",
+       frm->TSaccounts,
+       [this] { frm->treeMain->setCurrentItem(accountNode(1)); },
+       "Are you sure you want to delete this account?",
+       {"cfgman::TfrmModify"},
+       0},
+      {"agents",
+       frm->TSagents,
+       [this] { selectAgent("one"); },
+       "Are you sure you want to delete this agent?",
+       {"cfgman::TfrmAgentProperties"},
+       0},
+      {"templates",
+       frm->TStemplates,
        [this] { frm->lstVTemplates->setCurrentItem(frm->lstVTemplates->topLevelItem(0)); },
-       "Are you sure you want to delete this template?", {}, 1},
+       "Are you sure you want to delete this template?",
+       {},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tab);
