@@ -103,8 +103,8 @@ void TfrmMain::RefreshAgents() {
   lstVAgents->clear();
   for (const std::string& name : names) {
     auto* item = new QTreeWidgetItem(lstVAgents, {q(name)});
-    item->setData(0, CaptionRole, q(name));
     item->setFlags(item->flags() | Qt::ItemIsEditable);
+    item->setData(0, CaptionRole, q(name));
   }
   lstVAgentsChange();
 }
