@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "cfgman/accounts/command_rules.h"
 #include "cfgman/accounts/manager_startup.h"
@@ -222,11 +223,22 @@ void TfrmMain::connectSignals() {
   connect(Delete1, &QAction::triggered, this, [this] {
     if (pageControlMain->currentWidget() == TSaccounts) Delete1Click();
   });
-  // An edit that ended with Enter changes the item's text (even to the same
-  // text, which is stored and logged again); Escape changes nothing.
+  // A finished edit that changed a caption is stored, however it ended:
+  // Enter, the focus leaving, or a click on another node, which the tree
+  // commits itself before it moves the selection (so the cursors still
+  // stand on the edited node's row). Enter without a change stores and logs
+  // the same text again; Escape changes nothing.
+  connect(treeMain, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* node, int column) {
+    const std::optional<NodeKind> kind = kindOf(node);
+    if (column != 0 || !kind || !captionEditable(*kind)) return;
+    const QVariant caption = node->data(0, CaptionRole);
+    if (!caption.isValid() || node->text(0) == caption.toString()) return;
+    treeEditStored_ = true;
+    treeMainEdited(node, node->text(0));
+  });
   connect(treeMain->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget*) {
-    QTreeWidgetItem* node = treeMain->currentItem();
-    if (node) treeMainEdited(node, node->text(0));
+    if (std::exchange(treeEditStored_, false)) return;
+    if (QTreeWidgetItem* node = treeMain->currentItem()) treeMainEdited(node, node->text(0));
   });
   // Agent wizard (cfgman/agentedit).
   connect(A1, &QAction::triggered, this, &TfrmMain::A1Click);
@@ -384,6 +396,7 @@ bool TfrmMain::treeMainEditing(QTreeWidgetItem* node) {
 
 void TfrmMain::mnuRenameClick() {
   QTreeWidgetItem* node = treeMain->currentItem();
+  treeEditStored_ = false;
   if (treeMainEditing(node)) treeMain->editItem(node, 0);
 }
 

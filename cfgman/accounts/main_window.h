@@ -215,6 +215,8 @@ class TfrmMain : public QMainWindow {
   ManagerTables tables_;
   store::Settings settings_;
   bool shownOnce_ = false;
+  // The tree's own commit of the current edit has stored it already.
+  bool treeEditStored_ = false;
   bool closed_ = false;
 };
 

@@ -85,9 +85,14 @@ void TfrmMain::connectAgentsArea() {
   connect(pageControlMain, &QTabWidget::currentChanged, this, [this](int index) {
     if (pageControlMain->widget(index) == TSagents) lstVAgentsChange();
   });
-  // An edit ended with Enter; Escape commits nothing.
-  connect(lstVAgents->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget*) {
-    if (QTreeWidgetItem* item = lstVAgents->currentItem()) lstVAgentsEdited(item, item->text(0));
+  // The end of an in-place edit, however it ended (Enter, the focus
+  // leaving, a click on another row, which the list commits itself): a
+  // caption that differs from its file's name is a rename. Escape commits
+  // nothing.
+  connect(lstVAgents, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+    const QVariant caption = item->data(0, CaptionRole);
+    if (column == 0 && caption.isValid() && item->text(0) != caption.toString())
+      lstVAgentsEdited(item, item->text(0));
   });
   connect(lstVAgents, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& p) { popupAgents->popup(lstVAgents->viewport()->mapToGlobal(p)); });
@@ -173,7 +178,12 @@ void TfrmMain::mnuAttachClick() {
   if (account.recno() == 0) throw sys::Error("The account selected in the tree no longer exists");
   const Attachment row =
       appendAttachment(*tables_.TableAgents2, account.getString("UNIQUE_ID"), agent->toStdString());
-  if (QTreeWidgetItem* parent = treeMain->currentItem()) {
+  // The node goes under the selected node when that is the account's own;
+  // otherwise (the account properties attach while the tree shows another
+  // selection, or none after a rebuild) the tree is built anew.
+  QTreeWidgetItem* parent = treeMain->currentItem();
+  if (kindOf(parent) == NodeKind::Account &&
+      parent->data(0, RecnoRole).toULongLong() == account.recno()) {
     auto* node = new QTreeWidgetItem(parent, {*agent});
     node->setIcon(0, treeIcon(NodeKind::Agent));
     node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));

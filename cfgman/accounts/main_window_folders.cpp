@@ -37,9 +37,20 @@ void TfrmMain::treeMainEdited(QTreeWidgetItem* node, const QString& text) {
   const QString old = node->data(0, CaptionRole).toString();
   const bool account = *kind == NodeKind::Account;
   xbase::Cursor& c = account ? *tables_.TableNodes2 : *tables_.TableGroups2;
-  c.edit();
-  c.setString(account ? "NODE" : "GROUP", text.toStdString());
-  c.post();
+  // A change that cannot be stored (another program holds the row) is
+  // dropped, not left pending for the cursor's next move to write, and the
+  // node shows the stored name again. Reported here: the edit ends inside
+  // the tree's own commit, which an error must not cross.
+  try {
+    c.edit();
+    c.setString(account ? "NODE" : "GROUP", text.toStdString());
+    c.post();
+  } catch (const std::exception& e) {
+    c.cancel();
+    node->setText(0, old);
+    AppException(QString::fromUtf8(e.what()));
+    return;
+  }
   node->setData(0, CaptionRole, text);
   SendtoLog(QString(account ? "Node" : "Group") + " renamed from " + old + " to " + text);
 }

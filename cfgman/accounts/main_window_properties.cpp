@@ -3,6 +3,7 @@
 // The server and schedule texts are converted before the row is touched, so
 // an entry that cannot be read leaves the account row as it was.
 #include <QCoreApplication>
+#include <functional>
 
 #include "cfgman/accounts/main_window.h"
 #include "cfgman/properties/modify_dialog.h"
@@ -31,34 +32,46 @@ void TfrmMain::mnuPropertiesClick() {
   TfrmModify dlg(this);
   dlg.setAccount(tables_.TableRules.get(), tables_.TableAgents2.get(),
                  nodes.getString("UNIQUE_ID"));
-  // Attach and detach rebuild the tree, which may move the account cursor;
-  // the dialog's account stays the current one for them and for OK.
-  dlg.attachAgent = [this, &nodes, account] {
-    mnuAttachClick();
-    nodes.go(account);
+  // Attach and detach rebuild the tree, and the tree's selection moves the
+  // account cursor; the dialog's account is made the current one for them,
+  // and stays it afterwards and for OK.
+  const auto forAccount = [this, &nodes, account](void (TfrmMain::*operation)()) {
+    return [this, &nodes, account, operation] {
+      nodes.go(account);
+      (this->*operation)();
+      nodes.go(account);
+    };
   };
-  dlg.detachAgent = [this, &nodes, account] {
-    mnuDetachClick();
-    nodes.go(account);
-  };
+  dlg.attachAgent = forAccount(&TfrmMain::mnuAttachClick);
+  dlg.detachAgent = forAccount(&TfrmMain::mnuDetachClick);
   dlg.setFields(readAccountFields(nodes));
-  dlg.edtMins->setText(QString::number(nodes.getInt("FREQVAL")));
 
-  // An account without a next date opens on today's date.
-  const xbase::Cursor::Date next = nodes.getDate("NEXTDATE");
-  const sys::DateTime date =
-      next.empty() ? sys::now() : sys::DateTime::fromDate(next.year, next.month, next.day);
-  dlg.setDate(QDate(date.year(), date.month(), date.day()));
-  const std::string nextTime = nodes.getString("NEXTTIME");
-  if (!nextTime.empty()) {
+  // A stored schedule value that cannot be read (a damaged row, another
+  // program's odd value) is reported and its control opens on the text as
+  // stored, today's date or empty, so the account can still be put right.
+  const auto readOrReport = [this](const std::function<void()>& read) {
     try {
-      dlg.MedtNextTime->setText(
-          QString::fromStdString(sys::formatDateTime("hh:nnampm", sys::strToTime(nextTime))));
+      read();
     } catch (const std::exception& e) {
-      // The box stays empty for the operator to fill; the error is reported.
       AppException(QString::fromUtf8(e.what()));
     }
-  }
+  };
+  dlg.edtMins->setText(QString::fromStdString(nodes.getString("FREQVAL")));
+  readOrReport([&] { dlg.edtMins->setText(QString::number(nodes.getInt("FREQVAL"))); });
+  // An account without a next date opens on today's date.
+  sys::DateTime date = sys::now();
+  readOrReport([&] {
+    const xbase::Cursor::Date next = nodes.getDate("NEXTDATE");
+    if (!next.empty()) date = sys::DateTime::fromDate(next.year, next.month, next.day);
+  });
+  dlg.setDate(QDate(date.year(), date.month(), date.day()));
+  // An unreadable time leaves the box empty for the operator to fill.
+  readOrReport([&] {
+    const std::string nextTime = nodes.getString("NEXTTIME");
+    if (!nextTime.empty())
+      dlg.MedtNextTime->setText(
+          QString::fromStdString(sys::formatDateTime("hh:nnampm", sys::strToTime(nextTime))));
+  });
   dlg.RefreshAttachedAgents();
 
   if (dialogs().runModal(dlg) != QDialog::Accepted) return;

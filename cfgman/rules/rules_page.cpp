@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "cfgman/rules/dialog_widgets.h"
 #include "cfgman/rules/rule_properties.h"
@@ -14,10 +15,13 @@
 namespace cfgman {
 namespace {
 
-// Writes the restriction into the row being inserted or edited and posts
-// it; a failure drops the unfinished change.
-void postRestriction(xbase::Cursor& rules, const Restriction& r) {
+// Writes the restriction (and, for a new row, its keys) into the row being
+// inserted or edited and posts it; a failure drops the unfinished change,
+// so no half-written row is posted by the next move over the table.
+void postRestriction(xbase::Cursor& rules, const Restriction& r,
+                     const std::function<void()>& writeKeys = {}) {
   try {
+    if (writeKeys) writeKeys();
     writeRestriction(rules, r);
     rules.post();
   } catch (...) {
@@ -120,9 +124,10 @@ void TRulesPage::btnAddClick() {
   if (dialogs().runModal(wizard) != QDialog::Accepted) return;
   const Restriction r = wizard.restriction();
   rules_->insert();
-  rules_->setString("UNIQUE_ID", store::timeStampKey(r.rule, 6));
-  rules_->setString("LINK_ID", accountId_);
-  postRestriction(*rules_, r);
+  postRestriction(*rules_, r, [this, &r] {
+    rules_->setString("UNIQUE_ID", store::timeStampKey(r.rule, 6));
+    rules_->setString("LINK_ID", accountId_);
+  });
   RefreshRules();
 }
 

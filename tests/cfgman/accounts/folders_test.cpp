@@ -1,8 +1,10 @@
 // New folder, rename in the tree and delete, with every question and refusal,
 // on a fixture store.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "../support/cfgman_app.h"
 #include "../support/fixture_store.h"
@@ -12,6 +14,7 @@
 #include "cfgman/status/status_window.h"
 #include "platform/system/clock.h"
 #include "platform/system/hook_recorder.h"
+#include "platform/xbase/lock.h"
 
 namespace cfgman::testing {
 namespace {
@@ -37,6 +40,21 @@ class FoldersTest : public ::testing::Test {
     QTreeWidgetItem* n = frm->treeMain->topLevelItem(0);
     for (int i : path) n = n->child(i);
     return n;
+  }
+  // Starts the in-place edit of the node through File > Rename and types
+  // the text into its editor (none: the edit did not start).
+  QLineEdit* startRename(QTreeWidgetItem* n, const QString& text) {
+    frm->treeMain->setCurrentItem(n);
+    frm->Rename1->trigger();
+    auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
+    if (editor) editor->setText(text);
+    return editor;
+  }
+  // Enter ends the edit; the delegate commits the text from the event loop.
+  static void pressEnter(QLineEdit* editor) {
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   QStringList column(const char* table, const char* col) {
     QStringList out;
@@ -100,27 +118,68 @@ TEST_F(FoldersTest, RenameStoresTheNewCaptionAndLogs) {
     SCOPED_TRACE(c.log);
     QTreeWidgetItem* n = frm->treeMain->topLevelItem(0);
     for (int i : c.path) n = n->child(i);
-    frm->treeMain->setCurrentItem(n);
-    frm->Rename1->trigger();
-    auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
+    const qsizetype logged = status.logLines().size();
+    QLineEdit* editor = startRename(n, c.text);
     ASSERT_NE(editor, nullptr);
-    editor->setText(c.text);
-    // Enter ends the edit; the delegate commits the text from the event loop.
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    pressEnter(editor);
     EXPECT_TRUE(column(c.table, c.col).contains(c.text));
     EXPECT_EQ(frm->StatusPanel1->text().toStdString(), c.log);
+    EXPECT_EQ(status.logLines().size(), logged + 1);  // stored and logged once
     EXPECT_EQ(n->text(0), c.text);
   }
   // Escape changes nothing.
-  frm->treeMain->setCurrentItem(node({0, 0}));
-  frm->Rename1->trigger();
-  auto* editor = frm->treeMain->viewport()->findChild<QLineEdit*>();
+  QLineEdit* editor = startRename(node({0, 0}), "Ignored");
   ASSERT_NE(editor, nullptr);
-  editor->setText("Ignored");
   QTest::keyClick(editor, Qt::Key_Escape);
   EXPECT_FALSE(column("NODES.DBF", "NODE").contains("Ignored"));
+}
+
+// An edit ended by clicking another node is committed by the tree itself,
+// not through Enter: the row of the edited node takes the caption, the
+// clicked one keeps its own.
+TEST_F(FoldersTest, RenameEndedByClickingAnotherNodeStoresTheEditedRow) {
+  frm->show();
+  QLineEdit* editor = startRename(node({0, 1}), "Box 2");
+  ASSERT_NE(editor, nullptr);
+  const QRect other = frm->treeMain->visualItemRect(node({0, 2}));
+  QTest::mouseClick(frm->treeMain->viewport(), Qt::LeftButton, {}, other.center());
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(column("NODES.DBF", "NODE").join("|").toStdString(), "Box One|Box 2|Box Three");
+  EXPECT_EQ(frm->StatusPanel1->text().toStdString(), "Node renamed from Box Two to Box 2");
+  EXPECT_EQ(frm->treeMain->currentItem(), node({0, 2}));
+
+  // The next edit, ended with Enter and no change, is stored and logged once.
+  const qsizetype logged = status.logLines().size();
+  editor = startRename(node({0, 2}), "Box Three");
+  ASSERT_NE(editor, nullptr);
+  pressEnter(editor);
+  EXPECT_EQ(frm->StatusPanel1->text().toStdString(), "Node renamed from Box Three to Box Three");
+  EXPECT_EQ(status.logLines().size(), logged + 1);
+}
+
+// A rename that cannot be stored (another program holds the row) is
+// reported; the node shows the stored name again and the account cursor
+// holds no unfinished change that a later move would write, or that would
+// keep it from following the selection.
+TEST_F(FoldersTest, RenameThatCannotBeStoredIsReportedAndLeavesNothingPending) {
+  frm->show();
+  const int other = ::open((store.db + "NODES.DBF").c_str(), O_RDWR);
+  ASSERT_TRUE(xbase::lockBytes(other, 0x7FFFFFFE - 2, 1, true, false));  // N2's row
+  xbase::setRecordLockTimeout(0);
+  QLineEdit* editor = startRename(node({0, 1}), "Box 2");
+  ASSERT_NE(editor, nullptr);
+  pressEnter(editor);
+  xbase::setRecordLockTimeout(2000);
+  ::close(other);
+
+  EXPECT_NE(status.lblLastError->text().indexOf("locked"), -1)
+      << status.lblLastError->text().toStdString();
+  EXPECT_EQ(node({0, 1})->text(0), "Box Two");
+  frm->treeMain->setCurrentItem(node({0, 2}));
+  EXPECT_EQ(frm->tables().TableNodes2->getString("UNIQUE_ID"), "N3");
+  EXPECT_EQ(column("NODES.DBF", "NODE").join("|").toStdString(), "Box One|Box Two|Box Three");
 }
 
 TEST_F(FoldersTest, DeleteAsksAndRefusesAsItShould) {

@@ -3,6 +3,7 @@
 // from the toolbar, deleting and renaming agent files with their questions
 // and messages.
 #include "agents_fixture.h"
+#include "cfgman/templates/message_editor.h"
 
 namespace cfgman::testing {
 namespace {
@@ -82,6 +83,65 @@ TEST_F(AgentsTabTest, EveryModifyCommandOpensTheSelectedAgentsProperties) {
   dialogs.modals.clear();
   frm->Properties1->trigger();
   EXPECT_FALSE(dialogs.modals.contains("cfgman::TfrmAgentProperties"));
+}
+
+// File > Delete and File > Properties belong to the tab in front: each
+// runs that tab's own command on that tab's selection, and nothing else.
+TEST_F(AgentsTabTest, FileDeleteAndPropertiesActOnTheActiveTabOnly) {
+  agentFile("one.agent");
+  kxtest::writeFileBytes(store.root() + "/templates/reply.eml", "Subject: Hello\r\n\r\nBody\r\n");
+  frm->show();
+  frm->treeMain->setCurrentItem(accountNode(0));
+  struct Case {
+    const char* tab;
+    QWidget* page;
+    std::function<void()> select;
+    const char* question;
+    QStringList modals;  // what File > Properties opens modally
+    int editors;         // message editors it opens
+  };
+  const Case cases[] = {
+      {"accounts",
+       frm->TSaccounts,
+       [this] { frm->treeMain->setCurrentItem(accountNode(1)); },
+       "Are you sure you want to delete this account?",
+       {"cfgman::TfrmModify"},
+       0},
+      {"agents",
+       frm->TSagents,
+       [this] { selectAgent("one"); },
+       "Are you sure you want to delete this agent?",
+       {"cfgman::TfrmAgentProperties"},
+       0},
+      {"templates",
+       frm->TStemplates,
+       [this] { frm->lstVTemplates->setCurrentItem(frm->lstVTemplates->topLevelItem(0)); },
+       "Are you sure you want to delete this template?",
+       {},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tab);
+    frm->pageControlMain->setCurrentWidget(c.page);
+    c.select();
+    dialogs.asked.clear();
+    dialogs.answers = {false};
+    ASSERT_TRUE(frm->Delete1->isEnabled());
+    frm->Delete1->trigger();
+    EXPECT_EQ(dialogs.asked, QStringList{QString(" Delete Confirmation|") + c.question});
+
+    dialogs.modals.clear();
+    ASSERT_TRUE(frm->Properties1->isEnabled());
+    frm->Properties1->trigger();
+    EXPECT_EQ(dialogs.modals, c.modals);
+    int editors = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* e = qobject_cast<TfrmMessage*>(w); e && e->isVisible()) {
+        ++editors;
+        e->close();
+      }
+    EXPECT_EQ(editors, c.editors);
+  }
 }
 
 TEST_F(AgentsTabTest, NewFromTheTabRunsTheWizardAndRereadsTheList) {
@@ -189,6 +249,28 @@ TEST_F(AgentsTabTest, RenameMovesTheFileOrRestoresTheCaption) {
   frm->btnAgentsDelete->trigger();
   EXPECT_FALSE(agentExists("First agent"));
   EXPECT_EQ(captions(), QStringList{"second"});
+}
+
+// An edit ended by clicking another row is committed by the list itself
+// (not through Enter): the file must follow the caption all the same.
+TEST_F(AgentsTabTest, RenameEndedByClickingAnotherRowRenamesTheFile) {
+  agentFile("first.agent");
+  agentFile("second.agent");
+  frm->show();
+  frm->pageControlMain->setCurrentWidget(frm->TSagents);
+  selectAgent("first");
+  frm->lstVAgents->editItem(agentItem("first"), 0);
+  auto* editor = frm->lstVAgents->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("renamed");
+  const QRect other = frm->lstVAgents->visualItemRect(agentItem("second"));
+  QTest::mouseClick(frm->lstVAgents->viewport(), Qt::LeftButton, {}, other.center());
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(captions(), (QStringList{"renamed", "second"}));
+  EXPECT_TRUE(agentExists("renamed"));
+  EXPECT_FALSE(agentExists("first"));
 }
 
 }  // namespace

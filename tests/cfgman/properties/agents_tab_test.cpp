@@ -22,6 +22,24 @@ class AgentsTabTest : public PropertiesFixture {
     store.attach("AT2", "N1", "filer");
     addRule("N1", "Control Restriction", "A", "", "", "Y", "Y");
   }
+  // Starts the window with the agent "sorter" in the agents folder, the one
+  // the agent picker chooses.
+  void startWithSorterPicked() {
+    sys::forceDirectories(store.root() + "/agents/");
+    kxtest::writeFileBytes(store.root() + "/agents/sorter.agent", "");
+    start();
+    pickers.push_back([](TfrmAgents& p) {
+      p.lstAgents->setCurrentRow(0);
+      return QDialog::Accepted;
+    });
+  }
+  // The captions under an account's node of the tree (0 the first).
+  QStringList treeAgents(int account) const {
+    QStringList s;
+    const QTreeWidgetItem* n = frm->treeMain->topLevelItem(0)->child(0)->child(account);
+    for (int i = 0; i < n->childCount(); ++i) s << n->child(i)->text(0);
+    return s;
+  }
 };
 
 TEST_F(AgentsTabTest, ListsSelectsAttachesAndDetaches) {
@@ -66,23 +84,11 @@ TEST_F(AgentsTabTest, ListsSelectsAttachesAndDetaches) {
 // the list and the account's node in the tree; a confirmed detach removes
 // the selected one from both at once.
 TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
-  sys::forceDirectories(store.root() + "/agents/");
-  kxtest::writeFileBytes(store.root() + "/agents/sorter.agent", "");
-  start();
-  auto treeAgents = [this] {
-    QStringList s;
-    const QTreeWidgetItem* n = frm->treeMain->topLevelItem(0)->child(0)->child(0);
-    for (int i = 0; i < n->childCount(); ++i) s << n->child(i)->text(0);
-    return s;
-  };
-  pickers.push_back([](TfrmAgents& p) {
-    p.lstAgents->setCurrentRow(0);
-    return QDialog::Accepted;
-  });
+  startWithSorterPicked();
   modify = [&](TfrmModify& d) {
     QTest::mouseClick(d.btnAttachAgent, Qt::LeftButton);
     EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"greeter", "filer", "sorter"}));
-    EXPECT_EQ(treeAgents(), (QStringList{"greeter", "filer", "sorter"}));
+    EXPECT_EQ(treeAgents(0), (QStringList{"greeter", "filer", "sorter"}));
 
     select(d.lstVAttachedAgents, 0);
     dialogs.answers = {false, true};
@@ -91,7 +97,7 @@ TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
     select(d.lstVAttachedAgents, 0);
     QTest::mouseClick(d.btnDetatchAgent, Qt::LeftButton);  // Yes
     EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"filer", "sorter"}));
-    EXPECT_EQ(treeAgents(), (QStringList{"filer", "sorter"}));
+    EXPECT_EQ(treeAgents(0), (QStringList{"filer", "sorter"}));
     d.edtName->setText("Still Sales");
     return QDialog::Accepted;
   };
@@ -103,6 +109,23 @@ TEST_F(AgentsTabTest, TheMainWindowsAttachAndDetachShowInTheListAndTheTree) {
   // The rebuilt tree moved no row under the dialog: OK wrote its account.
   EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "UNIQUE_ID,NODE"),
             (std::vector<std::string>{"N1|Still Sales", "N2|Other"}));
+}
+
+// Whatever node the tree has selected meanwhile, an attach from the dialog
+// shows its node under the dialog's own account.
+TEST_F(AgentsTabTest, AttachShowsUnderTheDialogsAccountWhateverTheTreeSelects) {
+  startWithSorterPicked();
+  modify = [&](TfrmModify& d) {
+    frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(1));
+    QTest::mouseClick(d.btnAttachAgent, Qt::LeftButton);
+    EXPECT_EQ(listed(d.lstVAttachedAgents), (QStringList{"greeter", "filer", "sorter"}));
+    return QDialog::Rejected;
+  };
+  frm->mnuPropertiesClick();
+  EXPECT_EQ(dbfRows(store.db + "Agents.dbf", "LINK_ID,AGENT"),
+            (std::vector<std::string>{"N1|greeter", "N2|elsewhere", "N1|filer", "N1|sorter"}));
+  EXPECT_EQ(treeAgents(0).join("|").toStdString(), "greeter|filer|sorter");
+  EXPECT_EQ(treeAgents(1).join("|").toStdString(), "elsewhere");
 }
 
 }  // namespace

@@ -149,6 +149,63 @@ TEST_F(AccountPropertiesTest, AnEmptyTimeOpensEmptyAndFailsOnOk) {
   EXPECT_EQ(nodesBytes(), before);
 }
 
+// Overwrites the stored bytes of a column of a NODES row (0 the first), as
+// a damaged row or another program's odd value would leave them.
+void patchAccount(const std::string& dbf, size_t row, const std::string& column,
+                  const std::string& raw) {
+  std::string bytes = kxtest::readFileBytes(dbf);
+  const auto u16 = [&bytes](size_t at) {
+    return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8;
+  };
+  size_t offset = 1;  // after the deletion flag
+  for (size_t d = 32; bytes[d] != '\x0D'; d += 32) {
+    if (std::string(bytes.c_str() + d) == column) {
+      bytes.replace(u16(8) + row * u16(10) + offset, raw.size(), raw);
+      kxtest::writeFileBytes(dbf, bytes);
+      return;
+    }
+    offset += uint8_t(bytes[d + 16]);
+  }
+  FAIL() << "no column " << column;
+}
+
+// A stored interval or next date that cannot be read is reported, and the
+// dialog still opens (on the box's text as stored, and on today's date), so
+// that the operator can put the account right; OK then stores good values.
+TEST_F(AccountPropertiesTest, AnUnreadableStoredScheduleIsReportedAndCanBePutRight) {
+  struct Case {
+    const char *column, *raw, *error;
+    const char *minutes, *stored;  // shown; stored after OK with an interval of 20
+  };
+  const Case cases[] = {
+      {"NEXTDATE", "2026023X", "'2026023X' is not a valid date", "15", "20|2026-02-10|13:05"},
+      {"FREQVAL", "    x5", "'x5' is not a valid number", "x5", "20|2026-03-05|13:05"},
+  };
+  addAccount("N2", "Second", {2026, 3, 5}, "13:05", 15);
+  for (size_t row = 0; row < std::size(cases); ++row)
+    patchAccount(store.db + "NODES.DBF", row, cases[row].column, cases[row].raw);
+  start();
+  clock.set(sys::DateTime::fromParts(2026, 2, 10, 9, 0, 0));
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.column);
+    frm->treeMain->setCurrentItem(frm->treeMain->topLevelItem(0)->child(0)->child(int(row)));
+    bool opened = false;
+    modify = [&](TfrmModify& d) {
+      opened = true;
+      EXPECT_EQ(d.edtMins->text().toStdString(), c.minutes);
+      EXPECT_EQ(d.cal->selectedDate(), row == 0 ? QDate(2026, 2, 10) : QDate(2026, 3, 5));
+      d.edtMins->setText("20");
+      return QDialog::Accepted;
+    };
+    frm->mnuPropertiesClick();
+    EXPECT_TRUE(opened);
+    EXPECT_NE(status.lblLastError->text().toStdString().find(c.error), std::string::npos)
+        << status.lblLastError->text().toStdString();
+    EXPECT_EQ(dbfRows(store.db + "NODES.DBF", "FREQVAL,NEXTDATE,NEXTTIME").at(row), c.stored);
+  }
+}
+
 // The calendar, the date in words and the date box show the stored date,
 // also a 31st while today's month is shorter, and today for no date; an
 // interval beyond the track bar's end shows as stored, until the box is left.

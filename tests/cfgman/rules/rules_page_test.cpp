@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "../support/properties_fixture.h"
+#include "platform/system/error.h"
 #include "store/schema.h"
 
 namespace cfgman::testing {
@@ -185,6 +186,25 @@ TEST_F(RulesPageTest, AnOlderNarrowerRuleColumnStillTakesRestrictions) {
   });
   inDialog([](TfrmModify& d) { d.btnAddClick(); });
   EXPECT_EQ(rules("RULE"), Rows{"Messages from the accounts department of"});
+}
+
+// A restriction table that lacks a column the add writes (a damaged
+// store): the add fails as a whole and reports it, and the row it began is
+// not written later by the list moving over the table.
+TEST_F(RulesPageTest, AFailedAddLeavesNoHalfWrittenRow) {
+  xbase::TableDef damaged = store::tableDef(store::Table::Rules);
+  std::erase_if(damaged.fields, [](const xbase::FieldDef& f) { return f.name == "UNIQUE_ID"; });
+  std::erase_if(damaged.tags, [](const xbase::TagDef& t) { return t.name == "UNIQUE_ID"; });
+  for (const char* file : {"rules.dbf", "rules.cdx"}) std::filesystem::remove(store.db + file);
+  xbase::Cursor::create(store.db, damaged).reset();
+  start();
+  wizard([](TfrmRuleWiz& w) { w.edtName->setText("Boss"); });
+  inDialog([](TfrmModify& d) {
+    EXPECT_THROW(d.btnAddClick(), sys::Error);
+    d.RefreshRules();
+    EXPECT_EQ(d.TSrules->lstVRules->topLevelItemCount(), 0);
+  });
+  EXPECT_EQ(rules("LINK_ID,RULE"), Rows{});
 }
 
 }  // namespace
