@@ -123,6 +123,10 @@ class Processor {
   // reported once and skipped until it changes.
   bool isKnownBad(const std::string& path) const;
   void rememberBad(const std::string& path);
+  // Removes the unfinished copies ("<name>.eml.tmpXXXXXX") that a run
+  // stopped during filing left in an In folder; once per folder and run,
+  // before the first message is filed there.
+  void removeUnfinishedCopies(const std::string& inFolder);
 
   std::string programFolder_;
   std::string messagesFolder_, agentsFolder_, databaseFolder_;
@@ -136,6 +140,7 @@ class Processor {
   int scanPasses_ = 0;
   std::string currentAccountKey_;
   std::set<std::tuple<std::string, long long, long long>> badFiles_;  // path, size, mtime
+  std::set<std::string> sweptInFolders_;
 };
 
 }  // namespace agentrun

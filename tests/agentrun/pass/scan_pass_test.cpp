@@ -166,6 +166,35 @@ TEST_F(PassFixture, AnExistingInCopyIsReplaced) {
   EXPECT_EQ(readWhole(filed("ACME1", "a.eml")), fresh);
 }
 
+// A run stopped while copying into In leaves the copy's temporary file
+// ("<name>.tmpXXXXXX") there; the next filing into that folder removes such
+// files and nothing else.
+TEST_F(PassFixture, UnfinishedCopiesInTheInFolderAreRemovedBeforeFiling) {
+  struct Case {
+    const char* name;
+    bool leftover;
+  };
+  const Case cases[] = {
+      {"a.eml.tmpAbC123", true},      {"b.EML.tmpxyz789", true},  {".eml.tmp000000", true},
+      {"keep.eml", false},            {"notes.txt.tmpABCDEF", false},
+      {"c.eml.tmp12345", false},      {"d.eml.tmpABCDEFG", false}, {"e.emltmpABCDEF", false},
+  };
+  addAccount("ACME1");
+  for (const Case& c : cases) writeWhole(filed("ACME1", c.name), c.name);
+  dropMessage("ACME1", "z.eml", message("Order"));
+  Processor& p = start();
+  p.AgentsMain();
+
+  const Lines log = logTexts();
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(filed("ACME1", c.name)), !c.leftover) << c.name;
+    const std::string line = std::string(" Removed the unfinished copy ") + messages + "ACME1/In/" + c.name +
+                             " left by an earlier run";
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), c.leftover ? 1 : 0) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(filed("ACME1", "z.eml")));
+}
+
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {
   addAccount("ACME1");
   start().AgentsMain();
