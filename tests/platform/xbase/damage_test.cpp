@@ -172,6 +172,22 @@ TEST_P(DamagedIndex, ErrorsNameTheIndexAndReindexingRepairs) {
       u->post();
     });
     EXPECT_NE(w.find("ITEMS.CDX"), std::string::npos) << "a change is refused: " << w;
+    const std::string e2 = errorOf([&] {
+      auto u = Cursor::open(dir.path(), "ITEMS.DBF");
+      u->go(5);
+      u->edit();
+      u->setString("UNIQUE_ID", "CHANGED");
+      u->post();
+    });
+    EXPECT_NE(e2.find("ITEMS.CDX"), std::string::npos) << "a change is refused: " << e2;
+  }
+  {
+    // A refused change leaves no trace in the table: no new row, and the
+    // changed row as it was.
+    auto t = Cursor::open(dir.path(), "ITEMS.DBF");
+    EXPECT_EQ(t->count(), 50u);
+    t->go(5);
+    EXPECT_EQ(t->getString("UNIQUE_ID"), "ID5");
   }
   EXPECT_TRUE(mentions(checkTable(dir.path(), "ITEMS.DBF"), "ITEMS.CDX"));
   {
