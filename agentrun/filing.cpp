@@ -22,6 +22,21 @@ bool isUnfinishedCopy(const std::string& name) {
   return sys::upperAscii(name.substr(tmp - 4, 4)) == ".EML";
 }
 
+// Starts a row, lets `fill` set its columns and posts it. A row that cannot
+// be filled or posted is dropped before the error goes on: left started, the
+// table's next change would post it half-filled.
+template <class Fill>
+void postNewRow(xbase::Cursor& table, Fill fill) {
+  table.insert();
+  try {
+    fill();
+    table.post();
+  } catch (...) {
+    table.cancel();
+    throw;
+  }
+}
+
 }  // namespace
 
 void Processor::removeUnfinishedCopies(const std::string& inFolder) {
@@ -47,14 +62,14 @@ void Processor::MovetoReceived(const std::string& pendingPath, const std::string
   const mail::MailDateTime when = mail::messageDateTime(message);
   const std::string subject = message.headerValue("Subject");
 
-  received.insert();
-  received.setString("MESSAGE_ID", store::timeStampKey(when.toDateTime(), subject, 5));
-  received.setString("LINK_ID", accountKey);
-  received.setString("SUBJECT", subject);
-  received.setString("FROM", message.headerValue("From"));
-  received.setDate("RECDATE", {when.year, when.month, when.day});
-  received.setString("FILENAME", fileName);
-  received.post();
+  postNewRow(received, [&] {
+    received.setString("MESSAGE_ID", store::timeStampKey(when.toDateTime(), subject, 5));
+    received.setString("LINK_ID", accountKey);
+    received.setString("SUBJECT", subject);
+    received.setString("FROM", message.headerValue("From"));
+    received.setDate("RECDATE", {when.year, when.month, when.day});
+    received.setString("FILENAME", fileName);
+  });
 
   const std::string inFolder = store::inFolder(messagesFolder_, accountKey);
   sys::forceDirectories(inFolder);
@@ -86,13 +101,13 @@ void Processor::MovetoReceived(const std::string& pendingPath, const std::string
 
 void Processor::AddAgentEntry(const std::string& messageId, const std::string& actionText) {
   xbase::Cursor& actions = *DM.TableActions;
-  actions.insert();
-  actions.setString("UNIQUE_ID", store::timeStampKey(actionText, 6));
-  actions.setString("MESSAGE_ID", messageId);
-  actions.setString("NODE_ID", DM.TableANodes->getString("UNIQUE_ID"));
-  actions.setString("AGENT_ID", DM.TableAgents->getString("UNIQUE_ID"));
-  actions.setString("ACTION", actionText);
-  actions.post();
+  postNewRow(actions, [&] {
+    actions.setString("UNIQUE_ID", store::timeStampKey(actionText, 6));
+    actions.setString("MESSAGE_ID", messageId);
+    actions.setString("NODE_ID", DM.TableANodes->getString("UNIQUE_ID"));
+    actions.setString("AGENT_ID", DM.TableAgents->getString("UNIQUE_ID"));
+    actions.setString("ACTION", actionText);
+  });
 }
 
 }  // namespace agentrun

@@ -195,6 +195,42 @@ TEST_F(PassFixture, UnfinishedCopiesInTheInFolderAreRemovedBeforeFiling) {
   EXPECT_TRUE(fs::exists(filed("ACME1", "z.eml")));
 }
 
+// A row that cannot be filled (its table lacks a column) is reported and
+// dropped: it is neither posted half-filled by the next pass nor left in the
+// table, and the message stays in Pending.
+TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
+  struct Case {
+    store::Table table;
+    const char* file;
+    const char* column;
+  };
+  const Case cases[] = {{store::Table::Received, "received.dbf", "FROM"},
+                        {store::Table::Actions, "ACTIONS.DBF", "ACTION"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    TearDown();
+    SetUp();
+    addAccount("ACME1");
+    writeAgent("Recorder", store::AgentFile{"MESSAGE", {{"Subject", "contains", "order"}},
+                                           {{"RUN AN KARVIXSCRIPT", "seen.kxs", ""}}});
+    attach("ACME1", "Recorder", "K1");
+    dropMessage("ACME1", "a.eml", message("order"));
+    remakeWithout(c.table, c.column);
+    Processor& p = start();
+    p.TimerAgentsTimer();
+    p.TimerAgentsTimer();
+    p.shutDown();
+
+    EXPECT_TRUE(rows(c.file).empty());
+    EXPECT_TRUE(fs::exists(pending("ACME1", "a.eml")));
+    const Lines log = logTexts();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         std::string("Error-Field '") + c.column + "' not found in table '" +
+                             store::tableDef(c.table).fileName + "'"),
+              2);
+  }
+}
+
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {
   addAccount("ACME1");
   start().AgentsMain();
