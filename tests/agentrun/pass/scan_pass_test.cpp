@@ -215,7 +215,7 @@ TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
                                            {{"RUN AN KARVIXSCRIPT", "seen.kxs", ""}}});
     attach("ACME1", "Recorder", "K1");
     dropMessage("ACME1", "a.eml", message("order"));
-    remakeWithout(c.table, c.column);
+    remakeWithout(db, c.table, c.column);
     Processor& p = start();
     p.TimerAgentsTimer();
     p.TimerAgentsTimer();
