@@ -68,6 +68,7 @@ bool Processor::startUp(const std::string& firstArgument, const std::function<vo
     if (stateChanged) stateChanged();
 
     DM.open(databaseFolder_);
+    completeIndexes();
 
     const bool single = selectsSinglePass(firstArgument);
     if (single && singlePass) singlePass();
@@ -138,6 +139,17 @@ void Processor::shutDown() {
   } catch (const std::exception&) {
     // Nothing left to report to at exit.
   }
+}
+
+void Processor::completeIndexes() {
+  // A run stopped between writing a row and indexing it leaves the row out
+  // of the tags (the account's history and received list would miss it):
+  // the last rows of the two tables this program writes are checked.
+  for (xbase::Cursor* table : {DM.TableAReceived.get(), DM.TableActions.get()})
+    for (uint32_t recno : table->completeIndexTail(kRowsCheckedAtStart))
+      SendtoLog(" Row " + std::to_string(recno) + " of " + table->fileName() +
+                    ", written by a run that was stopped, added to its index",
+                0);
 }
 
 // --- the scan pass ------------------------------------------------------------

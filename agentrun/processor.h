@@ -127,6 +127,10 @@ class Processor {
   // stopped during filing left in an In folder; once per folder and run,
   // before the first message is filed there.
   void removeUnfinishedCopies(const std::string& inFolder);
+  // Adds to the indexes of the received and actions tables the last rows a
+  // stopped run wrote but did not index; each one is logged.
+  void completeIndexes();
+  static constexpr uint32_t kRowsCheckedAtStart = 16;
 
   std::string programFolder_;
   std::string messagesFolder_, agentsFolder_, databaseFolder_;

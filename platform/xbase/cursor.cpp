@@ -652,6 +652,8 @@ bool Cursor::deleted() const {
   return impl_->rec != 0 && impl_->row[0] == kDeleted;
 }
 
+std::vector<uint32_t> Cursor::completeIndexTail(uint32_t rows) { return impl_->t->completeIndexTail(rows); }
+
 void Cursor::pack() {
   cancel();
   impl_->t->pack();

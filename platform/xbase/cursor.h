@@ -110,6 +110,10 @@ class Cursor {
   void setShowDeleted(bool show);
   bool deleted() const;  // the current row is marked deleted
 
+  // Adds to the index the last `rows` rows that a stopped writer left out of
+  // some tag (Table::completeIndexTail); returns their record numbers.
+  std::vector<uint32_t> completeIndexTail(uint32_t rows);
+
   // Maintenance (exclusive open required; raises otherwise).
   void pack();     // removes deleted rows, rebuilds every tag
   void zap();      // removes all rows

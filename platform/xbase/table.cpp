@@ -277,6 +277,31 @@ ByteLock Table::lockRecord(uint32_t recno) {
   return ByteLock(dbf_->fd(), at, 1);
 }
 
+std::vector<uint32_t> Table::completeIndexTail(uint32_t rows) {
+  std::vector<uint32_t> completed;
+  if (!cdx_ || tags_.empty() || !indexError_.empty() || !writable_) return completed;
+  refresh();
+  std::string rec(dbf_->recordLength(), ' ');
+  for (uint32_t r = count_ > rows ? count_ - rows + 1 : 1; r <= count_; ++r) {
+    // The record lock first, as append takes it: a writer still posting
+    // this row holds it until every tag has the row.
+    ByteLock lock = lockRecord(r);
+    read(r, rec.data());
+    CdxFile::Session w(*cdx_, true);
+    bool added = false;
+    for (const Tag& t : tags_) {
+      const std::string key = keyOf(t, rec.data());
+      const std::optional<IndexEntry> at = t.info.unique ? cdx_->seek(t.cdxIndex, key) : cdx_->after(t.cdxIndex, key, r - 1);
+      const bool present = at && at->key == key && (t.info.unique || at->recno == r);
+      if (present) continue;
+      cdx_->insert(t.cdxIndex, key, r);
+      added = true;
+    }
+    if (added) completed.push_back(r);
+  }
+  return completed;
+}
+
 uint32_t Table::append(std::string& record, const std::vector<MemoValue>& memos) {
   requireWritable();
   record[0] = kLive;

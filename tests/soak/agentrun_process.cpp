@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace soak {
@@ -44,6 +47,13 @@ void AgentrunProcess::start() {
     ::_exit(127);
   }
   pid_ = pid;
+  pidfd_ = openPidfd(pid);
+}
+
+int openPidfd(pid_t pid) {
+  const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0) throw std::runtime_error(std::string("pidfd_open: ") + std::strerror(errno));
+  return fd;
 }
 
 bool AgentrunProcess::endedByItself(std::string& why) {
@@ -51,6 +61,8 @@ bool AgentrunProcess::endedByItself(std::string& why) {
   int status = 0;
   if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
   pid_ = -1;
+  ::close(pidfd_);
+  pidfd_ = -1;
   why = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                           : "signal " + std::to_string(WTERMSIG(status));
   return true;
@@ -62,6 +74,8 @@ void AgentrunProcess::kill() {
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
+  ::close(pidfd_);
+  pidfd_ = -1;
 }
 
 int runProgram(const std::string& commandLine, std::string& out) {

@@ -2,7 +2,8 @@
 // started in timer mode on the offscreen platform, with its program folder
 // and the profile folder of a soak store. Its output goes to a file in the
 // program folder. kill() ends it with SIGKILL and reaps it; the destructor
-// does the same for a program still running.
+// does the same for a program still running. pidfd() becomes readable when
+// the program ends (for StoreWatch::await).
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +24,7 @@ class AgentrunProcess {
 
   void start();
   bool running() const { return pid_ > 0; }
+  int pidfd() const { return pidfd_; }
   // True when the program ended by itself (it must not); the reason in `why`.
   bool endedByItself(std::string& why);
   void kill();  // SIGKILL and wait
@@ -30,7 +32,12 @@ class AgentrunProcess {
  private:
   std::string programFolder_, profileFolder_;
   pid_t pid_ = -1;
+  int pidfd_ = -1;
 };
+
+// A descriptor that becomes readable when process `pid` ends; throws when
+// the system has none to give.
+int openPidfd(pid_t pid);
 
 // Runs a program to its end; returns its exit code (-1 when it did not exit)
 // and its standard output in `out`.

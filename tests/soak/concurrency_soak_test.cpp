@@ -5,7 +5,10 @@
 // adding and removing restrictions through the store, as the Configuration
 // Manager does. Then: nothing lost, no torn row, every index agrees with its
 // table, and every message processed exactly once.
-// About five seconds by default; scripts/soak.sh runs it for a minute.
+// About five seconds by default; scripts/soak.sh runs it for a minute. The
+// stand-ins keep pace with the processor by watching the store: the
+// retriever keeps at most a few messages waiting per account, the writer
+// makes one change for each message the processor files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +19,6 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "platform/system/clock.h"
 #include "platform/xbase/cursor.h"
@@ -25,12 +27,17 @@
 #include "tests/soak/soak_check.h"
 #include "tests/soak/soak_params.h"
 #include "tests/soak/soak_store.h"
+#include "tests/soak/store_watch.h"
 #include "tools/karvix-retrieve/pending_drop.h"
 
 namespace soak {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// A processor that changes nothing in the store for this long hangs.
+constexpr int kQuietSeconds = 60;
+// Messages the retriever stand-in lets wait in one Pending folder.
+constexpr size_t kMostWaiting = 8;
 const char* const kAgents[] = {"Recorder-A", "Recorder-B", "Recorder-C"};
 std::string scriptOf(const std::string& agent) { return agent + ".kxs"; }
 
@@ -58,25 +65,30 @@ int reap(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The retriever stand-in: every few milliseconds a message into the Pending
-// folder of the next account, its line "account<TAB>number<TAB>file" in the
-// manifest once the drop returned; now and then the Pending folder flushed
-// and the filed rows of an account forgotten, as a poll ends.
+// The retriever stand-in: a message into the Pending folder of the next
+// account whenever fewer than kMostWaiting wait there, its line
+// "account<TAB>number<TAB>file" in the manifest once the drop returned; now
+// and then the Pending folder flushed and the filed rows of an account
+// forgotten, as a poll ends.
 void retrieverStandIn(const SoakStore& store, double seconds, const std::string& manifest) {
   std::ofstream out(manifest);
+  StoreWatch watch(store);
   std::vector<std::unique_ptr<retrieve::PendingDrop>> drops;
   for (int a = 0; a < store.accounts(); ++a)
     drops.push_back(std::make_unique<retrieve::PendingDrop>(store.messages(), store.db(), accountId(a)));
   const auto until = Clock::now() + std::chrono::duration<double>(seconds);
   for (long n = 0; Clock::now() < until; ++n) {
     const int a = int(n % store.accounts());
+    while (store.pendingFiles(a).size() >= kMostWaiting)
+      if (watch.await([](const WatchCounts& c) { return c.pendingDeletions > 0; }, -1, kQuietSeconds) !=
+          StoreWatch::Outcome::Done)
+        throw std::runtime_error("the processor filed nothing for " + std::to_string(kQuietSeconds) + " s");
     const std::string name = drops[size_t(a)]->drop(soakMessage(n), sys::now());
     out << a << '\t' << n << '\t' << name << '\n' << std::flush;
     if (n % 25 == 24) {
       drops[size_t(a)]->flush();
       retrieve::forgetFiledRows(store.messages(), store.db(), accountId(a));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(8));
   }
 }
 
@@ -101,16 +113,21 @@ WriterRow ruleRow(long i, int accounts) {
 }
 
 // The writer: attaches and detaches agents (Agents.dbf) and adds and removes
-// restrictions (rules.dbf) as the manager does, one change every few
-// milliseconds; at the end the manifest holds the keys of the rows it left.
-void configuringWriter(const SoakStore& store, double seconds, const std::string& manifest, unsigned seed) {
+// restrictions (rules.dbf) as the manager does, one change for each message
+// filed, until the retriever stand-in (`retriever`, a pidfd) has ended; at
+// the end the manifest holds the keys of the rows it left.
+void configuringWriter(const SoakStore& store, int retriever, const std::string& manifest, unsigned seed) {
   std::mt19937 random(seed);
+  StoreWatch watch(store);
   auto agents = store::openTable(store.db(), store::Table::Agents);
   auto rules = store::openTable(store.db(), store::Table::Rules);
   std::map<std::string, uint32_t> liveAgents, liveRules;  // key -> recno
   long made = 0;
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < until) {
+  for (;;) {
+    const auto outcome = watch.await([](const WatchCounts& c) { return c.inArrivals > 0; }, retriever, kQuietSeconds);
+    if (outcome == StoreWatch::Outcome::Ended) break;
+    if (outcome == StoreWatch::Outcome::Quiet)
+      throw std::runtime_error("the processor filed nothing for " + std::to_string(kQuietSeconds) + " s");
     const int op = std::uniform_int_distribution<int>(0, 3)(random);
     xbase::Cursor& table = op < 2 ? *agents : *rules;
     auto& live = op < 2 ? liveAgents : liveRules;
@@ -155,7 +172,6 @@ void configuringWriter(const SoakStore& store, double seconds, const std::string
       table.setOrder("");
       live.erase(it);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(4));
   }
   std::ofstream out(manifest);
   for (const auto& [key, recno] : liveAgents) out << "agent\t" << key << '\n';
@@ -185,22 +201,22 @@ TEST(ConcurrencySoak, EveryMessageProcessedOnceBesideRetrieverAndWriter) {
   // One agent stays attached to every account for the whole run.
   for (int a = 0; a < accounts; ++a) store.attach(a, kAgents[0], "BASE" + accountId(a));
 
+  StoreWatch watch(store);
   AgentrunProcess process(store.program(), store.root() + "/profile");
   process.start();
   const auto started = Clock::now();
   const std::string dropped = store.root() + "/dropped.txt", written = store.root() + "/written.txt";
   const pid_t retriever = spawn([&] { retrieverStandIn(store, seconds, dropped); });
-  const pid_t writer = spawn([&] { configuringWriter(store, seconds, written, seed); });
+  const int retrieverFd = openPidfd(retriever);
+  const pid_t writer = spawn([&] { configuringWriter(store, retrieverFd, written, seed); });
   EXPECT_EQ(reap(retriever), 0) << "the retriever stand-in failed";
   EXPECT_EQ(reap(writer), 0) << "the writer failed";
 
+  ::close(retrieverFd);
+  const StoreWatch::Outcome outcome = awaitEmptyPending(watch, store, process.pidfd(), kQuietSeconds);
   std::string why;
-  const auto drainStart = Clock::now();
-  while (store.pendingCount() > 0 && Clock::now() - drainStart < std::chrono::seconds(60)) {
-    ASSERT_FALSE(process.endedByItself(why)) << "agentrun ended by itself: " << why;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
   ASSERT_FALSE(process.endedByItself(why)) << "agentrun ended by itself: " << why;
+  ASSERT_EQ(outcome, StoreWatch::Outcome::Done) << "agentrun changed nothing in the store for " << kQuietSeconds << " s";
   process.kill();
   const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
 

@@ -12,29 +12,28 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <thread>
 
 #include "tests/soak/agentrun_process.h"
 #include "tests/soak/soak_check.h"
 #include "tests/soak/soak_params.h"
 #include "tests/soak/soak_store.h"
+#include "tests/soak/store_watch.h"
 
 namespace soak {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+// A processor that changes nothing in the store for this long hangs.
+constexpr int kQuietSeconds = 60;
 
-// Waits `seconds` of real time (the program runs in real time), watching that
-// the processor does not end by itself.
-void runFor(AgentrunProcess& process, double seconds) {
-  const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+// The reason a wait for the processor stopped early, for the failure text.
+std::string whyStopped(StoreWatch::Outcome outcome, AgentrunProcess& process) {
   std::string why;
-  while (Clock::now() < until) {
-    if (process.endedByItself(why)) FAIL() << "agentrun ended by itself: " << why;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (outcome == StoreWatch::Outcome::Quiet)
+    return "agentrun changed nothing in the store for " + std::to_string(kQuietSeconds) + " s";
+  process.endedByItself(why);
+  return "agentrun ended by itself: " + why;
 }
 
 TEST(CrashSoak, EveryMessageFiledOnceExceptAcrossKills) {
@@ -54,46 +53,54 @@ TEST(CrashSoak, EveryMessageFiledOnceExceptAcrossKills) {
     store.dropDirect(int(n % accounts), n);
   }
 
+  // The kills fall after a random number of changes the processor makes in
+  // the store (table writes, files created, renamed and deleted), so they
+  // land anywhere in filing; one in ten falls in start-up, after a random
+  // number of the table files it opens.
+  StoreWatch watch(store);
   AgentrunProcess process(store.program(), store.root() + "/profile");
   const auto started = Clock::now();
   std::set<long> inFlightAtKills;
   int killed = 0, killsInStartUp = 0;
-  double processingTime = 0;  // time the program ran after its first timer tick
+  double changesPerMessage = 20;  // until measured
+  long changesCounted = 0, filedCounted = 0;
   size_t remaining = store.pendingCount();
   for (; killed < kills && remaining > 0; ++killed) {
-    // Most kills fall while messages are being filed; some during start-up.
-    // The spread follows the rate measured so far, so the kills reach over
-    // the whole run rather than bunching at its start.
-    const double rate = processingTime > 0.5 ? double(messages - remaining) / processingTime : 200.0;
-    // The first timer tick comes one second after the start. A run is cut
-    // short enough that work is left for the kills still to come.
-    const double left = double(remaining) / std::max(rate, 1.0);
-    const double window = std::min(2.0 * left / double(kills - killed + 1), 0.8 * left);
-    const bool inStartUp = std::uniform_int_distribution<int>(0, 9)(random) == 0;
-    const double delay = inStartUp ? std::uniform_real_distribution<double>(0.0, 1.2)(random)
-                                   : 1.0 + std::uniform_real_distribution<double>(0.0, window)(random);
+    watch.discard();
     process.start();
-    runFor(process, delay);
-    if (HasFatalFailure()) return;
+    const bool inStartUp = std::uniform_int_distribution<int>(0, 9)(random) == 0;
+    long changes = 0;
+    StoreWatch::Outcome outcome;
+    if (inStartUp) {
+      const long opens = std::uniform_int_distribution<long>(0, 12)(random);
+      outcome = watch.await([&](const WatchCounts& c) { return c.tableOpens >= opens; }, process.pidfd(),
+                            kQuietSeconds);
+      ++killsInStartUp;
+    } else {
+      // Up to twice an even share of the changes still to come, so the
+      // kills reach over the whole run.
+      const double left = double(remaining) * changesPerMessage;
+      const long window = std::max(1L, long(2.0 * left / double(kills - killed + 1)));
+      changes = std::uniform_int_distribution<long>(1, window)(random);
+      outcome = watch.await([&](const WatchCounts& c) { return c.changes >= changes; }, process.pidfd(),
+                            kQuietSeconds);
+    }
+    ASSERT_EQ(outcome, StoreWatch::Outcome::Done) << whyStopped(outcome, process);
     process.kill();
-    if (inStartUp) ++killsInStartUp;
-    processingTime += std::max(0.0, delay - 1.0);
+    const size_t before = remaining;
     remaining = store.pendingCount();
+    changesCounted += changes;
+    filedCounted += long(before - remaining);
+    if (filedCounted > 0) changesPerMessage = std::max(1.0, double(changesCounted) / double(filedCounted));
     for (long n : inFlight(store, expected)) inFlightAtKills.insert(n);
   }
 
   // The last run files what is left; then the program is stopped.
   process.start();
-  const double limit = 120.0 + double(messages) / 20.0;
-  const auto lastStart = Clock::now();
-  std::string why;
-  while (store.pendingCount() > 0 && secondsSince(lastStart) < limit) {
-    ASSERT_FALSE(process.endedByItself(why)) << "agentrun ended by itself: " << why;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const StoreWatch::Outcome outcome = awaitEmptyPending(watch, store, process.pidfd(), kQuietSeconds);
+  ASSERT_EQ(outcome, StoreWatch::Outcome::Done) << whyStopped(outcome, process);
   process.kill();
-  const double elapsed = secondsSince(started);
-  ASSERT_EQ(store.pendingCount(), 0u) << "Pending was not emptied within " << limit << " s";
+  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
 
   const FiledReport report = checkFiled(store, expected, {kRecordedAction});
   for (const std::string& f : report.faults) ADD_FAILURE() << f;
