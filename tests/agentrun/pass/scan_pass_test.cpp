@@ -1,6 +1,7 @@
 // The scan pass over a fixture store: what a user sees in the received
 // table, the In and Pending folders and the log.
 #include "pass_fixture.h"
+#include "platform/xbase/table_check.h"
 
 namespace agentrun::testing {
 namespace {
@@ -229,6 +230,37 @@ TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
                              store::tableDef(c.table).fileName + "'"),
               2);
   }
+}
+
+// A run killed after writing a received row but before indexing it: the
+// next start adds the row to the index (the account's received list shows
+// it again) and says so.
+TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
+  addAccount("ACME1");
+  dropMessage("ACME1", "a.eml", message("Order"));
+  start().AgentsMain();
+  processor.reset();
+  {
+    // The stopped run's row: the first row again under another key,
+    // appended with the header count but without any tag.
+    const std::string path = db + "RECEIVED.DBF";
+    std::string file = readWhole(path);
+    const size_t header = uint8_t(file[8]) | size_t(uint8_t(file[9])) << 8;
+    const size_t length = uint8_t(file[10]) | size_t(uint8_t(file[11])) << 8;
+    std::string row = file.substr(header, length);
+    row.replace(1, 14, "20010101000000");
+    file.replace(header + length, 1, row + "\x1A");
+    file[4] = 2;
+    writeWhole(path, file);
+  }
+  ASSERT_FALSE(xbase::checkTable(db, "RECEIVED.DBF").empty());
+
+  start();
+  const Lines log = logTexts();
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       " Row 2 of RECEIVED.DBF, written by a run that was stopped, added to its index"),
+            1);
+  EXPECT_EQ(xbase::checkTable(db, "RECEIVED.DBF"), Lines{});
 }
 
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {
