@@ -9,6 +9,9 @@
 #include "platform/system/files.h"
 #include "platform/system/hooks.h"
 #include "platform/system/text.h"
+#include "platform/xbase/file_names.h"
+#include "platform/xbase/table_check.h"
+#include "store/schema.h"
 
 namespace agentrun {
 
@@ -67,6 +70,7 @@ bool Processor::startUp(const std::string& firstArgument, const std::function<vo
     sys::forceDirectories(agentsFolder_);
     if (stateChanged) stateChanged();
 
+    repairIndexes();
     DM.open(databaseFolder_);
     completeIndexes();
 
@@ -138,6 +142,27 @@ void Processor::shutDown() {
     log_.save(logFilePath());
   } catch (const std::exception&) {
     // Nothing left to report to at exit.
+  }
+}
+
+void Processor::repairIndexes() {
+  // A run stopped in the middle of an index change (a node split spans
+  // several pages) can leave a tag broken or out of order, and later changes
+  // then go unnoticed into the broken tree. The two tables this program
+  // writes are checked before they are opened; a faulty index is rebuilt
+  // from its table, which needs the table to itself.
+  for (store::Table t : {store::Table::Received, store::Table::Actions}) {
+    const xbase::TableDef& def = store::tableDef(t);
+    if (xbase::findFile(databaseFolder_, def.fileName).empty()) continue;  // opening reports it
+    const std::vector<std::string> faults = xbase::checkTable(databaseFolder_, def.fileName);
+    if (faults.empty()) continue;
+    try {
+      auto table = xbase::Cursor::open(databaseFolder_, def.fileName, xbase::OpenMode::Exclusive);
+      table->reindex(def.tags);
+      SendtoLog(" The index of " + table->fileName() + " was rebuilt: " + faults.front(), 0);
+    } catch (const std::exception& e) {
+      SendtoLog(" The index of " + def.fileName + " was not rebuilt (" + faults.front() + "): " + e.what(), 0);
+    }
   }
 }
 

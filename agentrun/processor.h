@@ -127,6 +127,10 @@ class Processor {
   // stopped during filing left in an In folder; once per folder and run,
   // before the first message is filed there.
   void removeUnfinishedCopies(const std::string& inFolder);
+  // Rebuilds the index of the received or actions table when it is found
+  // faulty at start (a run stopped half-way through an index change); logs
+  // what it did, or why it could not.
+  void repairIndexes();
   // Adds to the indexes of the received and actions tables the last rows a
   // stopped run wrote but did not index; each one is logged.
   void completeIndexes();

@@ -77,13 +77,16 @@ TEST(CrashSoak, EveryMessageFiledOnceExceptAcrossKills) {
                             kQuietSeconds);
       ++killsInStartUp;
     } else {
-      // Up to twice an even share of the changes still to come, so the
-      // kills reach over the whole run.
+      // Up to twice an even share of the changes still to come (and well
+      // short of all of them), so the kills reach over the whole run. Should
+      // the estimate be off and Pending run empty first, the wait ends there.
       const double left = double(remaining) * changesPerMessage;
-      const long window = std::max(1L, long(2.0 * left / double(kills - killed + 1)));
+      const long window = std::max(1L, long(std::min(2.0 * left / double(kills - killed + 1), 0.8 * left)));
       changes = std::uniform_int_distribution<long>(1, window)(random);
-      outcome = watch.await([&](const WatchCounts& c) { return c.changes >= changes; }, process.pidfd(),
-                            kQuietSeconds);
+      const long pendingLeft = long(remaining);
+      outcome = watch.await(
+          [&](const WatchCounts& c) { return c.changes >= changes || c.pendingDeletions >= pendingLeft; },
+          process.pidfd(), kQuietSeconds);
     }
     ASSERT_EQ(outcome, StoreWatch::Outcome::Done) << whyStopped(outcome, process);
     process.kill();
@@ -128,9 +131,9 @@ TEST(CrashSoak, EveryMessageFiledOnceExceptAcrossKills) {
 
   std::printf("crash soak: %ld messages in %d accounts, %d kills (%d in start-up), %zu caught between row and "
               "deletion, %zu duplicate received rows, %zu duplicate action rows, %zu received rows, %zu action "
-              "rows, %.1f s, seed %u\n",
+              "rows, %.0f store changes per message filed, %.1f s, seed %u\n",
               messages, accounts, killed, killsInStartUp, inFlightAtKills.size(), report.extraReceivedRows(),
-              report.extraActionRows(), report.receivedRows, report.actionRows, elapsed, seed);
+              report.extraActionRows(), report.receivedRows, report.actionRows, changesPerMessage, elapsed, seed);
   RecordProperty("messages", int(messages));
   RecordProperty("kills", killed);
   RecordProperty("duplicates", int(report.extraReceivedRows()));

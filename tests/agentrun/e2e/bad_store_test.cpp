@@ -28,9 +28,10 @@ std::string le32(uint32_t v) {
 struct Damage {
   const char* name;
   std::function<void(const std::string& db)> apply;
-  const char* logSays;    // in the log line of the error ("" when the pass is not hurt)
   const char* checkSays;  // in the output of "karvix-db check"
-  bool reindexRepairs;
+  const char* logSays;    // in the processor's log
+  bool stopsFiling;       // nothing can be filed until the damage is mended
+  bool reindexRepairs;    // "karvix-db reindex" mends it
 };
 
 class BadStore : public PassFixture, public ::testing::WithParamInterface<Damage> {};
@@ -55,13 +56,13 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
   }
   c.apply(db);
 
+  ProgramResult check = runProgram("karvix-db", {"check", db});
+  EXPECT_EQ(check.code, 1) << check.output;
+  EXPECT_NE(check.output.find(c.checkSays), std::string::npos) << check.output;
+
   runAgentrun("/SINGLEPASS", program);
   const std::string log = readWhole(program + "agentrun.log");
-  if (*c.logSays) {
-    const size_t error = log.find(" -- Error-");
-    ASSERT_NE(error, std::string::npos) << log;
-    EXPECT_NE(log.substr(error, log.find('\n', error) - error).find(c.logSays), std::string::npos) << log;
-  }
+  EXPECT_NE(log.find(c.logSays), std::string::npos) << log;
   // Every message is either filed whole or still in Pending.
   size_t filedCount = 0;
   for (const char* account : {"ACME1", "ACME2"})
@@ -69,11 +70,7 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
       EXPECT_NE(fs::exists(filed(account, file)), fs::exists(pending(account, file))) << account << "/" << file;
       filedCount += fs::exists(filed(account, file));
     }
-  if (!*c.logSays) EXPECT_EQ(filedCount, 4u) << log;
-
-  ProgramResult check = runProgram("karvix-db", {"check", db});
-  EXPECT_EQ(check.code, 1) << check.output;
-  EXPECT_NE(check.output.find(c.checkSays), std::string::npos) << check.output;
+  EXPECT_EQ(filedCount, c.stopsFiling ? 0u : 4u) << log;
 
   if (!c.reindexRepairs) return;
   ProgramResult reindex = runProgram("karvix-db", {"reindex", db});
@@ -86,34 +83,42 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
       EXPECT_TRUE(fs::exists(filed(account, file))) << account << "/" << file;
       EXPECT_FALSE(fs::exists(pending(account, file))) << account << "/" << file;
     }
-  // One received row per message; the message whose filing failed had its
-  // agent run in both passes.
   EXPECT_EQ(rows("received.dbf").size(), 4u);
-  EXPECT_GE(rows("ACTIONS.DBF").size(), 4u);
+  EXPECT_EQ(rows("ACTIONS.DBF").size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadStore,
     ::testing::Values(
         Damage{"header_claims_more_rows", [](const std::string& db) { patch(db + "ACTIONS.DBF", 4, le32(40)); },
-               "Table 'ACTIONS.DBF' is damaged: the header claims 40 rows",
-               "ACTIONS.DBF: Table 'ACTIONS.DBF' is damaged: the header claims 40 rows", false},
-        Damage{"memo_file_cut_short", [](const std::string& db) { ::truncate((db + "NODES.FPT").c_str(), 700); }, "",
-               "NODES.DBF: Row 1: Memo file 'NODES.FPT'", false},
+               "ACTIONS.DBF: Table 'ACTIONS.DBF' is damaged: the header claims 40 rows",
+               " -- Error-Table 'ACTIONS.DBF' is damaged: the header claims 40 rows", true, false},
+        Damage{"memo_file_cut_short",
+               [](const std::string& db) { ::truncate((db + "NODES.FPT").c_str(), 700); },
+               "NODES.DBF: Row 1: Memo file 'NODES.FPT'", "Processing message", false, false},
+        // The processor mends the index of a table it writes itself.
         Damage{"index_node_overwritten",
                [](const std::string& db) {
                  const std::string path = db + "RECEIVED.CDX";
                  patch(path, long(fs::file_size(path)) - 512, std::string(512, '\xEE'));
                },
-               "RECEIVED.CDX' is damaged (tag FROM)", "RECEIVED.DBF: Tag 'FROM' of 'RECEIVED.CDX'", true},
-        Damage{"index_file_missing", [](const std::string& db) { fs::remove(db + "Agents.cdx"); },
-               "Index file 'Agents.cdx' of table 'Agents.dbf' is missing",
-               "Agents.dbf: Index file 'Agents.cdx' of table 'Agents.dbf' is missing", true},
-        Damage{"column_missing", [](const std::string& db) { remakeWithout(db, store::Table::Received, "FROM"); },
-               "Field 'FROM' not found in table 'RECEIVED.DBF'", "RECEIVED.DBF: Column 'FROM' (type C) is missing",
+               "RECEIVED.DBF: Tag 'FROM' of 'RECEIVED.CDX'", " The index of RECEIVED.DBF was rebuilt: ", false,
                false},
-        Damage{"table_file_missing", [](const std::string& db) { fs::remove(db + "PENDING.DBF"); }, "PENDING.DBF",
-               "PENDING.DBF: The table file is missing", false}),
+        Damage{"index_file_missing", [](const std::string& db) { fs::remove(db + "Agents.cdx"); },
+               "Agents.dbf: Index file 'Agents.cdx' of table 'Agents.dbf' is missing",
+               " -- Error-Index file 'Agents.cdx' of table 'Agents.dbf' is missing", true, true},
+        // A tag the processor does not use does not hold it up.
+        Damage{"unused_index_node_overwritten",
+               [](const std::string& db) {
+                 const std::string path = db + "Agents.cdx";
+                 patch(path, long(fs::file_size(path)) - 512, std::string(512, '\xEE'));
+               },
+               "Agents.dbf: Tag 'AGENT' of 'Agents.cdx'", "Processing message", false, true},
+        Damage{"column_missing", [](const std::string& db) { remakeWithout(db, store::Table::Received, "FROM"); },
+               "RECEIVED.DBF: Column 'FROM' (type C) is missing",
+               " -- Error-Field 'FROM' not found in table 'RECEIVED.DBF'", true, false},
+        Damage{"table_file_missing", [](const std::string& db) { fs::remove(db + "PENDING.DBF"); },
+               "PENDING.DBF: The table file is missing", " -- Error-Table 'PENDING.DBF' not found", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

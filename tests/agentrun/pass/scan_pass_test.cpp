@@ -233,34 +233,50 @@ TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
 }
 
 // A run killed after writing a received row but before indexing it: the
-// next start adds the row to the index (the account's received list shows
-// it again) and says so.
+// next start mends the index (the account's received list shows the row
+// again) and says so; it rebuilds the index when it has the table to itself,
+// and otherwise adds the row to the tags it is missing from.
 TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
-  addAccount("ACME1");
-  dropMessage("ACME1", "a.eml", message("Order"));
-  start().AgentsMain();
-  processor.reset();
-  {
-    // The stopped run's row: the first row again under another key,
-    // appended with the header count but without any tag.
-    const std::string path = db + "RECEIVED.DBF";
-    std::string file = readWhole(path);
-    const size_t header = uint8_t(file[8]) | size_t(uint8_t(file[9])) << 8;
-    const size_t length = uint8_t(file[10]) | size_t(uint8_t(file[11])) << 8;
-    std::string row = file.substr(header, length);
-    row.replace(1, 14, "20010101000000");
-    file.replace(header + length, 1, row + "\x1A");
-    file[4] = 2;
-    writeWhole(path, file);
-  }
-  ASSERT_FALSE(xbase::checkTable(db, "RECEIVED.DBF").empty());
+  struct Case {
+    bool tableInUse;  // another program has the table open
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, " The index of RECEIVED.DBF was rebuilt: Tag 'MESSAGE_ID' of 'RECEIVED.CDX': row 2"},
+      {true, " Row 2 of RECEIVED.DBF, written by a run that was stopped, added to its index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    addAccount("ACME1");
+    dropMessage("ACME1", "a.eml", message("Order"));
+    start().AgentsMain();
+    processor.reset();
+    {
+      // The stopped run's row: the first row again under another key,
+      // appended with the header count but without any tag.
+      const std::string path = db + "RECEIVED.DBF";
+      std::string file = readWhole(path);
+      const size_t header = uint8_t(file[8]) | size_t(uint8_t(file[9])) << 8;
+      const size_t length = uint8_t(file[10]) | size_t(uint8_t(file[11])) << 8;
+      std::string row = file.substr(header, length);
+      row.replace(1, 14, "20010101000000");
+      file.replace(header + length, 1, row + "\x1A");
+      file[4] = 2;
+      writeWhole(path, file);
+    }
+    ASSERT_FALSE(xbase::checkTable(db, "RECEIVED.DBF").empty());
 
-  start();
-  const Lines log = logTexts();
-  EXPECT_EQ(std::count(log.begin(), log.end(),
-                       " Row 2 of RECEIVED.DBF, written by a run that was stopped, added to its index"),
-            1);
-  EXPECT_EQ(xbase::checkTable(db, "RECEIVED.DBF"), Lines{});
+    std::unique_ptr<xbase::Cursor> otherProgram;
+    if (c.tableInUse) otherProgram = xbase::Cursor::open(db, "RECEIVED.DBF");
+    start();
+    const Lines log = logTexts();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& l) { return l.rfind(c.line, 0) == 0; }),
+              1);
+    EXPECT_EQ(xbase::checkTable(db, "RECEIVED.DBF"), Lines{});
+  }
 }
 
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {
