@@ -78,15 +78,4 @@ void AgentrunProcess::kill() {
   pidfd_ = -1;
 }
 
-int runProgram(const std::string& commandLine, std::string& out) {
-  out.clear();
-  FILE* p = ::popen(commandLine.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = ::pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace soak

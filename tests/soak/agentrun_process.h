@@ -39,8 +39,4 @@ class AgentrunProcess {
 // the system has none to give.
 int openPidfd(pid_t pid);
 
-// Runs a program to its end; returns its exit code (-1 when it did not exit)
-// and its standard output in `out`.
-int runProgram(const std::string& commandLine, std::string& out);
-
 }  // namespace soak

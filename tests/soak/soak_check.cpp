@@ -9,6 +9,7 @@
 #include "platform/xbase/cursor.h"
 #include "store/schema.h"
 #include "tests/soak/agentrun_process.h"
+#include "tests/support/run_command.h"
 
 namespace soak {
 
@@ -159,10 +160,11 @@ std::set<long> inFlight(const SoakStore& store, const std::vector<Expected>& exp
 }
 
 std::vector<std::string> karvixDbCheck(const std::string& dbFolder) {
-  std::string out;
-  const int rc = runProgram("'" + binDir() + "/karvix-db' check '" + dbFolder + "' 2>&1", out);
+  const kxtest::CommandResult run =
+      kxtest::runCommand(kxtest::shellQuoted(binDir() + "/karvix-db") + " check " + kxtest::shellQuoted(dbFolder) + " 2>&1");
+  const int rc = run.code;
   std::vector<std::string> faults;
-  std::istringstream lines(out);
+  std::istringstream lines(run.output);
   std::string line;
   bool summary = false;
   while (std::getline(lines, line)) {
@@ -181,16 +183,15 @@ std::vector<std::string> karvixDbCheck(const std::string& dbFolder) {
 long dbfreadCount(const std::string& tablePath, std::vector<std::string>& faults) {
   const char* python = std::getenv("KARVIX_PYTHON");
   const std::string py = python && *python ? python : "/usr/bin/python3";
-  std::string out;
-  const int rc = runProgram("'" + py +
-                                "' -c 'import sys, dbfread; "
-                                "print(sum(1 for _ in dbfread.DBF(sys.argv[1], encoding=\"utf-8\", load=False)))' '" +
-                                tablePath + "' 2>&1",
-                            out);
+  const kxtest::CommandResult run = kxtest::runCommand(
+      kxtest::shellQuoted(py) +
+      " -c 'import sys, dbfread; "
+      "print(sum(1 for _ in dbfread.DBF(sys.argv[1], encoding=\"utf-8\", load=False)))' " +
+      kxtest::shellQuoted(tablePath) + " 2>&1");
   char* end = nullptr;
-  const long n = std::strtol(out.c_str(), &end, 10);
-  if (rc != 0 || end == out.c_str()) {
-    faults.push_back("dbfread cannot read " + tablePath + ": " + out);
+  const long n = std::strtol(run.output.c_str(), &end, 10);
+  if (run.code != 0 || end == run.output.c_str()) {
+    faults.push_back("dbfread cannot read " + tablePath + ": " + run.output);
     return -1;
   }
   return n;

@@ -56,7 +56,7 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
   }
   c.apply(db);
 
-  ProgramResult check = runProgram("karvix-db", {"check", db});
+  kxtest::CommandResult check = runProgram("karvix-db", {"check", db});
   EXPECT_EQ(check.code, 1) << check.output;
   EXPECT_NE(check.output.find(c.checkSays), std::string::npos) << check.output;
 
@@ -73,7 +73,7 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
   EXPECT_EQ(filedCount, c.stopsFiling ? 0u : 4u) << log;
 
   if (!c.reindexRepairs) return;
-  ProgramResult reindex = runProgram("karvix-db", {"reindex", db});
+  kxtest::CommandResult reindex = runProgram("karvix-db", {"reindex", db});
   EXPECT_EQ(reindex.code, 0) << reindex.output;
   check = runProgram("karvix-db", {"check", db});
   EXPECT_EQ(check.code, 0) << check.output;
