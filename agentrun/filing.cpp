@@ -22,21 +22,6 @@ bool isUnfinishedCopy(const std::string& name) {
   return sys::upperAscii(name.substr(tmp - 4, 4)) == ".EML";
 }
 
-// Starts a row, lets `fill` set its columns and posts it. A row that cannot
-// be filled or posted is dropped before the error goes on: left started, the
-// table's next change would post it half-filled.
-template <class Fill>
-void postNewRow(xbase::Cursor& table, Fill fill) {
-  table.insert();
-  try {
-    fill();
-    table.post();
-  } catch (...) {
-    table.cancel();
-    throw;
-  }
-}
-
 }  // namespace
 
 void Processor::removeUnfinishedCopies(const std::string& inFolder) {
@@ -62,7 +47,7 @@ void Processor::MovetoReceived(const std::string& pendingPath, const std::string
   const mail::MailDateTime when = mail::messageDateTime(message);
   const std::string subject = message.headerValue("Subject");
 
-  postNewRow(received, [&] {
+  received.appendRow([&] {
     received.setString("MESSAGE_ID", store::timeStampKey(when.toDateTime(), subject, 5));
     received.setString("LINK_ID", accountKey);
     received.setString("SUBJECT", subject);
@@ -101,7 +86,7 @@ void Processor::MovetoReceived(const std::string& pendingPath, const std::string
 
 void Processor::AddAgentEntry(const std::string& messageId, const std::string& actionText) {
   xbase::Cursor& actions = *DM.TableActions;
-  postNewRow(actions, [&] {
+  actions.appendRow([&] {
     actions.setString("UNIQUE_ID", store::timeStampKey(actionText, 6));
     actions.setString("MESSAGE_ID", messageId);
     actions.setString("NODE_ID", DM.TableANodes->getString("UNIQUE_ID"));

@@ -620,6 +620,17 @@ void Cursor::post() {
   m.buf.clear();
 }
 
+void Cursor::appendRow(const std::function<void()>& fill) {
+  insert();
+  try {
+    fill();
+    post();
+  } catch (...) {
+    cancel();
+    throw;
+  }
+}
+
 void Cursor::cancel() {
   impl_->mode = Impl::Mode::Browse;
   impl_->buf.clear();

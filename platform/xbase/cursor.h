@@ -103,6 +103,10 @@ class Cursor {
   void edit();
   void post();
   void cancel();
+  // Starts a row, lets `fill` set its columns and posts it. A row that
+  // cannot be filled or posted is cancelled before the error goes on: left
+  // started, the cursor's next insert or move would post it half-filled.
+  void appendRow(const std::function<void()>& fill);
   void remove();
   bool editing() const;
 
