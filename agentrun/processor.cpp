@@ -12,6 +12,7 @@
 #include "platform/xbase/file_names.h"
 #include "platform/xbase/table_check.h"
 #include "store/schema.h"
+#include "store/schema_check.h"
 
 namespace agentrun {
 
@@ -154,8 +155,15 @@ void Processor::repairIndexes() {
   for (store::Table t : {store::Table::Received, store::Table::Actions}) {
     const xbase::TableDef& def = store::tableDef(t);
     if (xbase::findFile(databaseFolder_, def.fileName).empty()) continue;  // opening reports it
-    const std::vector<std::string> faults = xbase::checkTable(databaseFolder_, def.fileName);
-    if (faults.empty()) continue;
+    std::vector<std::string> faults = xbase::checkTable(databaseFolder_, def.fileName);
+    bool columnsMissing = false;
+    for (std::string& f : store::layoutFaults(databaseFolder_, def.fileName)) {
+      columnsMissing = columnsMissing || f.rfind("Column ", 0) == 0;
+      faults.push_back(std::move(f));
+    }
+    // An index cannot be rebuilt for columns the table lacks; using the
+    // table reports those.
+    if (faults.empty() || columnsMissing) continue;
     try {
       auto table = xbase::Cursor::open(databaseFolder_, def.fileName, xbase::OpenMode::Exclusive);
       table->reindex(def.tags);

@@ -12,8 +12,16 @@ std::vector<std::string> layoutFaults(const std::string& dbFolder, const std::st
   const xbase::TableDef* def = findTableDef(fileName);
   if (!def) return {};
   std::vector<xbase::FieldDef> have;
+  std::vector<std::string> tags;
+  bool indexReadable = true;
   try {
-    have = xbase::Cursor::open(dbFolder, fileName)->fields();
+    auto table = xbase::Cursor::open(dbFolder, fileName);
+    have = table->fields();
+    try {
+      tags = table->tagNames();
+    } catch (const std::exception&) {
+      indexReadable = false;  // the table check says why
+    }
   } catch (const std::exception&) {
     return {};
   }
@@ -29,6 +37,12 @@ std::vector<std::string> layoutFaults(const std::string& dbFolder, const std::st
       faults.push_back("Column '" + want.name + "' has type " + std::string(1, char(found->type)) +
                        ", the store's table has type " + wantType);
   }
+  if (indexReadable)
+    for (const xbase::TagDef& want : def->tags) {
+      bool found = false;
+      for (const std::string& t : tags) found = found || xbase::equalNoCase(t, want.name);
+      if (!found) faults.push_back("Tag '" + want.name + "' is missing from the index");
+    }
   return faults;
 }
 

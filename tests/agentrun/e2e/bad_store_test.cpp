@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "RECEIVED.DBF: Tag 'FROM' of 'RECEIVED.CDX'", " The index of RECEIVED.DBF was rebuilt: ", false,
                false},
+        // A rebuild of the index that was stopped before it made every tag.
+        Damage{"index_tags_missing",
+               [](const std::string& db) {
+                 xbase::Cursor::open(db, "RECEIVED.DBF", xbase::OpenMode::Exclusive)->reindex({});
+               },
+               "RECEIVED.DBF: Tag 'MESSAGE_ID' is missing from the index",
+               " The index of RECEIVED.DBF was rebuilt: Tag 'MESSAGE_ID' is missing from the index", false, false},
         Damage{"index_file_missing", [](const std::string& db) { fs::remove(db + "Agents.cdx"); },
                "Agents.dbf: Index file 'Agents.cdx' of table 'Agents.dbf' is missing",
                " -- Error-Index file 'Agents.cdx' of table 'Agents.dbf' is missing", true, true},

@@ -279,6 +279,33 @@ TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
   }
 }
 
+// A table that cannot be linked to the accounts (its index is missing)
+// leaves the tables closed: the timer's passes end with an error instead of
+// running the agents of every account over every message.
+TEST_F(PassFixture, ATableThatCannotBeLinkedLeavesTheTablesClosed) {
+  for (const char* index : {"PENDING.CDX", "Agents.cdx"}) {
+    SCOPED_TRACE(index);
+    TearDown();
+    SetUp();
+    for (const char* account : {"ACME1", "ACME2"}) {
+      addAccount(account);
+      writeAgent(std::string("Agent of ") + account,
+                 store::AgentFile{"MESSAGE", {{"Subject", "contains", "order"}},
+                                  {{"RUN AN KARVIXSCRIPT", account, ""}}});
+      attach(account, std::string("Agent of ") + account, std::string("K") + account);
+    }
+    dropMessage("ACME1", "a.eml", message("order"));
+    fs::remove(db + index);
+    Processor& p = start();
+    ASSERT_TRUE(p.running());
+    EXPECT_FALSE(p.DM.isOpen());
+    p.TimerAgentsTimer();
+    EXPECT_TRUE(rows("ACTIONS.DBF").empty());
+    EXPECT_TRUE(fs::exists(pending("ACME1", "a.eml")));
+    EXPECT_NE(p.log().line(0).find(" -- Error-"), std::string::npos) << p.log().line(0);
+  }
+}
+
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {
   addAccount("ACME1");
   start().AgentsMain();
