@@ -256,7 +256,16 @@ TEST(ConcurrencySoak, EveryMessageProcessedOnceBesideRetrieverAndWriter) {
       EXPECT_EQ(report.actions.count({e.n, "BASE" + accountId(e.account)}), 1u) << "no action row for " << e.fileName;
     }
   }
-  for (const auto& [k, rows] : report.actions) EXPECT_EQ(rows, 1) << messageFileName(k.first) << " by " << k.second;
+  std::map<long, int> accountOf;
+  for (const Expected& e : expected) accountOf[e.n] = e.account;
+  for (const auto& [k, rows] : report.actions) {
+    EXPECT_EQ(rows, 1) << messageFileName(k.first) << " by " << k.second;
+    // Only agents attached to the message's own account act on it.
+    const int account = accountOf[k.first];
+    const bool own = k.second == "BASE" + accountId(account) ||
+                     (k.second.rfind("W", 0) == 0 && agentRow(std::stol(k.second.substr(1)), accounts).account == account);
+    EXPECT_TRUE(own) << messageFileName(k.first) << " by " << k.second;
+  }
 
   // The writer's rows: exactly the ones it left, each as it was written.
   std::set<std::string> leftAgents, leftRules;

@@ -123,11 +123,14 @@ TEST(CrashSoak, EveryMessageFiledOnceExceptAcrossKills) {
   EXPECT_LE(report.extraActionRows(), size_t(killed));
   for (long n : report.duplicated())
     EXPECT_TRUE(inFlightAtKills.count(n)) << messageFileName(n) << " has two received rows but no kill caught it";
-  for (const auto& [k, rows] : report.actions)
+  for (const auto& [k, rows] : report.actions) {
+    // Only the agent attached to the message's own account acts on it.
+    EXPECT_EQ(k.second, "ATT" + accountId(int(k.first % accounts))) << messageFileName(k.first);
     if (rows > 1) {
       EXPECT_TRUE(inFlightAtKills.count(k.first)) << messageFileName(k.first) << " has " << rows
                                                   << " action rows but no kill caught it";
     }
+  }
 
   std::printf("crash soak: %ld messages in %d accounts, %d kills (%d in start-up), %zu caught between row and "
               "deletion, %zu duplicate received rows, %zu duplicate action rows, %zu received rows, %zu action "
