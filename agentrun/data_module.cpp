@@ -7,15 +7,23 @@ namespace agentrun {
 
 void TDM::open(const std::string& databaseFolder) {
   close();
-  TableAReceived = xbase::Cursor::open(databaseFolder, "received.dbf");
-  TableANodes = xbase::Cursor::open(databaseFolder, "NODES.DBF");
-  TableAPending = xbase::Cursor::open(databaseFolder, "PENDING.DBF");
-  TableAgents = xbase::Cursor::open(databaseFolder, "Agents.dbf");
-  TableActions = xbase::Cursor::open(databaseFolder, "ACTIONS.DBF");
+  try {
+    TableAReceived = xbase::Cursor::open(databaseFolder, "received.dbf");
+    TableANodes = xbase::Cursor::open(databaseFolder, "NODES.DBF");
+    TableAPending = xbase::Cursor::open(databaseFolder, "PENDING.DBF");
+    TableAgents = xbase::Cursor::open(databaseFolder, "Agents.dbf");
+    TableActions = xbase::Cursor::open(databaseFolder, "ACTIONS.DBF");
 
-  TableAReceived->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
-  TableAPending->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
-  TableAgents->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
+    TableAReceived->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
+    TableAPending->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
+    TableAgents->setMaster(TableANodes.get(), "UNIQUE_ID", "LINK_ID");
+  } catch (...) {
+    // Half a data module must not pass for an open one: an attachment view
+    // that missed its link to the accounts would run every account's agents
+    // over every message.
+    close();
+    throw;
+  }
   TableActions->afterInsert = &TDM::TableActionsAfterInsert;
 }
 

@@ -14,8 +14,8 @@ namespace agentrun {
 class TDM {
  public:
   // Opens the five tables from `databaseFolder` in the order received, nodes,
-  // pending, agents, actions; raises sys::Error at the first that fails (the
-  // ones opened before stay open).
+  // pending, agents, actions, and links the detail views; raises sys::Error
+  // at the first step that fails, with every table closed again.
   void open(const std::string& databaseFolder);
   // Closes received, nodes, pending, agents, actions, in that order.
   void close();

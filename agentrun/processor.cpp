@@ -9,6 +9,10 @@
 #include "platform/system/files.h"
 #include "platform/system/hooks.h"
 #include "platform/system/text.h"
+#include "platform/xbase/file_names.h"
+#include "platform/xbase/table_check.h"
+#include "store/schema.h"
+#include "store/schema_check.h"
 
 namespace agentrun {
 
@@ -67,7 +71,9 @@ bool Processor::startUp(const std::string& firstArgument, const std::function<vo
     sys::forceDirectories(agentsFolder_);
     if (stateChanged) stateChanged();
 
+    repairIndexes();
     DM.open(databaseFolder_);
+    completeIndexes();
 
     const bool single = selectsSinglePass(firstArgument);
     if (single && singlePass) singlePass();
@@ -138,6 +144,45 @@ void Processor::shutDown() {
   } catch (const std::exception&) {
     // Nothing left to report to at exit.
   }
+}
+
+void Processor::repairIndexes() {
+  // A run stopped in the middle of an index change (a node split spans
+  // several pages) can leave a tag broken or out of order, and later changes
+  // then go unnoticed into the broken tree. The two tables this program
+  // writes are checked before they are opened; a faulty index is rebuilt
+  // from its table, which needs the table to itself.
+  for (store::Table t : {store::Table::Received, store::Table::Actions}) {
+    const xbase::TableDef& def = store::tableDef(t);
+    if (xbase::findFile(databaseFolder_, def.fileName).empty()) continue;  // opening reports it
+    std::vector<std::string> faults = xbase::checkTable(databaseFolder_, def.fileName);
+    bool columnsMissing = false;
+    for (std::string& f : store::layoutFaults(databaseFolder_, def.fileName)) {
+      columnsMissing = columnsMissing || f.rfind("Column ", 0) == 0;
+      faults.push_back(std::move(f));
+    }
+    // An index cannot be rebuilt for columns the table lacks; using the
+    // table reports those.
+    if (faults.empty() || columnsMissing) continue;
+    try {
+      auto table = xbase::Cursor::open(databaseFolder_, def.fileName, xbase::OpenMode::Exclusive);
+      table->reindex(def.tags);
+      SendtoLog(" The index of " + table->fileName() + " was rebuilt: " + faults.front(), 0);
+    } catch (const std::exception& e) {
+      SendtoLog(" The index of " + def.fileName + " was not rebuilt (" + faults.front() + "): " + e.what(), 0);
+    }
+  }
+}
+
+void Processor::completeIndexes() {
+  // A run stopped between writing a row and indexing it leaves the row out
+  // of the tags (the account's history and received list would miss it):
+  // the last rows of the two tables this program writes are checked.
+  for (xbase::Cursor* table : {DM.TableAReceived.get(), DM.TableActions.get()})
+    for (uint32_t recno : table->completeIndexTail(kRowsCheckedAtStart))
+      SendtoLog(" Row " + std::to_string(recno) + " of " + table->fileName() +
+                    ", written by a run that was stopped, added to its index",
+                0);
 }
 
 // --- the scan pass ------------------------------------------------------------

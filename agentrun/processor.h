@@ -123,6 +123,18 @@ class Processor {
   // reported once and skipped until it changes.
   bool isKnownBad(const std::string& path) const;
   void rememberBad(const std::string& path);
+  // Removes the unfinished copies ("<name>.eml.tmpXXXXXX") that a run
+  // stopped during filing left in an In folder; once per folder and run,
+  // before the first message is filed there.
+  void removeUnfinishedCopies(const std::string& inFolder);
+  // Rebuilds the index of the received or actions table when it is found
+  // faulty at start (a run stopped half-way through an index change); logs
+  // what it did, or why it could not.
+  void repairIndexes();
+  // Adds to the indexes of the received and actions tables the last rows a
+  // stopped run wrote but did not index; each one is logged.
+  void completeIndexes();
+  static constexpr uint32_t kRowsCheckedAtStart = 16;
 
   std::string programFolder_;
   std::string messagesFolder_, agentsFolder_, databaseFolder_;
@@ -136,6 +148,7 @@ class Processor {
   int scanPasses_ = 0;
   std::string currentAccountKey_;
   std::set<std::tuple<std::string, long long, long long>> badFiles_;  // path, size, mtime
+  std::set<std::string> sweptInFolders_;
 };
 
 }  // namespace agentrun

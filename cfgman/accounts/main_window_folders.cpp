@@ -20,13 +20,13 @@ void TfrmMain::Position1Click() {
   const std::string name = dialog.edtGroupName->text().toStdString();
   const sys::Date today = sys::now().date();
   xbase::Cursor& g = *tables_.TableGroups;
-  g.insert();
-  g.setString("UNIQUE_ID", store::timeStampKey(name, 2));
-  g.setString("LINK_ID", tables_.TableOrgs->getString("UNIQUE_ID"));
-  g.setDate("CREATEON", {today.year, today.month, today.day});
-  g.setString("GROUP", name);
-  g.setString("NOTES", name);
-  g.post();
+  g.appendRow([&] {
+    g.setString("UNIQUE_ID", store::timeStampKey(name, 2));
+    g.setString("LINK_ID", tables_.TableOrgs->getString("UNIQUE_ID"));
+    g.setDate("CREATEON", {today.year, today.month, today.day});
+    g.setString("GROUP", name);
+    g.setString("NOTES", name);
+  });
   QCoreApplication::processEvents();
   populateGroups();
 }

@@ -73,34 +73,34 @@ void TfrmMain::B1Click() {
   const xbase::Cursor::Date date{row.year, row.month, row.day};
 
   xbase::Cursor& nodes = *tables_.TableNodes;
-  nodes.insert();
-  nodes.setString("UNIQUE_ID", id);
-  nodes.setString("LINK_ID", groups.getString("UNIQUE_ID"));
-  nodes.setString("NODE", in.name);
-  nodes.setString("SMTPADDRES", in.smtp);
-  nodes.setString("POPADDRESS", in.pop);
-  nodes.setString("LOGIN", in.login);
-  nodes.setString("PASSWORD", in.password);
-  nodes.setString("ADDRESS", in.email);
-  nodes.setInt("FREQVAL", row.freqVal);
-  nodes.setDate("NEXTDATE", date);
-  nodes.setString("NEXTTIME", row.time24);
-  nodes.setString("FREQTYPE", "H");
-  nodes.setDate("LASTDATE", date);
-  nodes.setString("LASTTIME", row.time24);
-  nodes.post();
+  nodes.appendRow([&] {
+    nodes.setString("UNIQUE_ID", id);
+    nodes.setString("LINK_ID", groups.getString("UNIQUE_ID"));
+    nodes.setString("NODE", in.name);
+    nodes.setString("SMTPADDRES", in.smtp);
+    nodes.setString("POPADDRESS", in.pop);
+    nodes.setString("LOGIN", in.login);
+    nodes.setString("PASSWORD", in.password);
+    nodes.setString("ADDRESS", in.email);
+    nodes.setInt("FREQVAL", row.freqVal);
+    nodes.setDate("NEXTDATE", date);
+    nodes.setString("NEXTTIME", row.time24);
+    nodes.setString("FREQTYPE", "H");
+    nodes.setDate("LASTDATE", date);
+    nodes.setString("LASTTIME", row.time24);
+  });
 
   xbase::Cursor& rules = *tables_.TableRules;
-  rules.insert();
-  rules.setString("UNIQUE_ID", store::timeStampKey(id, 6));
-  rules.setString("LINK_ID", id);
-  rules.setString("RULE", kControlRestriction);
-  rules.setString("COND", "A");
-  rules.setString("CONDVAL1", "");
-  rules.setString("CONDVAL2", "");
-  rules.setString("ACT1", row.act1);
-  rules.setString("ACT2", row.act2);
-  rules.post();
+  rules.appendRow([&] {
+    rules.setString("UNIQUE_ID", store::timeStampKey(id, 6));
+    rules.setString("LINK_ID", id);
+    rules.setString("RULE", kControlRestriction);
+    rules.setString("COND", "A");
+    rules.setString("CONDVAL1", "");
+    rules.setString("CONDVAL2", "");
+    rules.setString("ACT1", row.act1);
+    rules.setString("ACT2", row.act2);
+  });
 
   populateGroups();
 }

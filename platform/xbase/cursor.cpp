@@ -620,6 +620,17 @@ void Cursor::post() {
   m.buf.clear();
 }
 
+void Cursor::appendRow(const std::function<void()>& fill) {
+  insert();
+  try {
+    fill();
+    post();
+  } catch (...) {
+    cancel();
+    throw;
+  }
+}
+
 void Cursor::cancel() {
   impl_->mode = Impl::Mode::Browse;
   impl_->buf.clear();
@@ -651,6 +662,8 @@ bool Cursor::deleted() const {
   impl_->sync();
   return impl_->rec != 0 && impl_->row[0] == kDeleted;
 }
+
+std::vector<uint32_t> Cursor::completeIndexTail(uint32_t rows) { return impl_->t->completeIndexTail(rows); }
 
 void Cursor::pack() {
   cancel();

@@ -103,12 +103,20 @@ class Cursor {
   void edit();
   void post();
   void cancel();
+  // Starts a row, lets `fill` set its columns and posts it. A row that
+  // cannot be filled or posted is cancelled before the error goes on: left
+  // started, the cursor's next insert or move would post it half-filled.
+  void appendRow(const std::function<void()>& fill);
   void remove();
   bool editing() const;
 
   // Maintenance views: show rows marked deleted too, and tell them apart.
   void setShowDeleted(bool show);
   bool deleted() const;  // the current row is marked deleted
+
+  // Adds to the index the last `rows` rows that a stopped writer left out of
+  // some tag (Table::completeIndexTail); returns their record numbers.
+  std::vector<uint32_t> completeIndexTail(uint32_t rows);
 
   // Maintenance (exclusive open required; raises otherwise).
   void pack();     // removes deleted rows, rebuilds every tag

@@ -57,6 +57,17 @@ void syncFolder(const std::string& folder) {
 
 std::string tempNameFor(const std::string& fileName) { return "." + fileName + ".new"; }
 
+// Takes back a write whose index update failed. The failure being handled is
+// the one reported; a second failure while taking back adds nothing the
+// caller could act on.
+template <class Undo>
+void undoWrite(Undo undo) {
+  try {
+    undo();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 Table::~Table() = default;
@@ -266,6 +277,31 @@ ByteLock Table::lockRecord(uint32_t recno) {
   return ByteLock(dbf_->fd(), at, 1);
 }
 
+std::vector<uint32_t> Table::completeIndexTail(uint32_t rows) {
+  std::vector<uint32_t> completed;
+  if (!cdx_ || tags_.empty() || !indexError_.empty() || !writable_) return completed;
+  refresh();
+  std::string rec(dbf_->recordLength(), ' ');
+  for (uint32_t r = count_ > rows ? count_ - rows + 1 : 1; r <= count_; ++r) {
+    // The record lock first, as append takes it: a writer still posting
+    // this row holds it until every tag has the row.
+    ByteLock lock = lockRecord(r);
+    read(r, rec.data());
+    CdxFile::Session w(*cdx_, true);
+    bool added = false;
+    for (const Tag& t : tags_) {
+      const std::string key = keyOf(t, rec.data());
+      const std::optional<IndexEntry> at = t.info.unique ? cdx_->seek(t.cdxIndex, key) : cdx_->after(t.cdxIndex, key, r - 1);
+      const bool present = at && at->key == key && (t.info.unique || at->recno == r);
+      if (present) continue;
+      cdx_->insert(t.cdxIndex, key, r);
+      added = true;
+    }
+    if (added) completed.push_back(r);
+  }
+  return completed;
+}
+
 uint32_t Table::append(std::string& record, const std::vector<MemoValue>& memos) {
   requireWritable();
   record[0] = kLive;
@@ -303,8 +339,16 @@ uint32_t Table::append(std::string& record, const std::vector<MemoValue>& memos)
   header.release();
   count_ = recno;
   if (cdx_ && !tags_.empty()) {
-    CdxFile::Session w(*cdx_, true);
-    for (const Tag& t : tags_) cdx_->insert(t.cdxIndex, keyOf(t, record.data()), recno);
+    try {
+      CdxFile::Session w(*cdx_, true);
+      for (const Tag& t : tags_) cdx_->insert(t.cdxIndex, keyOf(t, record.data()), recno);
+    } catch (...) {
+      // The index refused the row (it is damaged, and says so): the row is
+      // marked deleted, so a post that failed leaves no row behind that a
+      // later repair of the index would bring to light.
+      undoWrite([&] { dbf_->writeDeletionFlag(recno, kDeleted); });
+      throw;
+    }
   }
   return recno;
 }
@@ -330,13 +374,20 @@ void Table::rewrite(uint32_t recno, std::string& record, const std::vector<char>
   if (merged != fresh) {
     dbf_->writeRecord(recno, merged.data());
     if (cdx_ && !tags_.empty()) {
-      CdxFile::Session w(*cdx_, true);
-      for (const Tag& t : tags_) {
-        const std::string oldKey = keyOf(t, fresh.data());
-        const std::string newKey = keyOf(t, merged.data());
-        if (oldKey == newKey) continue;
-        cdx_->remove(t.cdxIndex, oldKey, recno);
-        cdx_->insert(t.cdxIndex, newKey, recno);
+      try {
+        CdxFile::Session w(*cdx_, true);
+        for (const Tag& t : tags_) {
+          const std::string oldKey = keyOf(t, fresh.data());
+          const std::string newKey = keyOf(t, merged.data());
+          if (oldKey == newKey) continue;
+          cdx_->remove(t.cdxIndex, oldKey, recno);
+          cdx_->insert(t.cdxIndex, newKey, recno);
+        }
+      } catch (...) {
+        // The index refused the change: the row gets its former values back,
+        // so a post that failed changes nothing in the table.
+        undoWrite([&] { dbf_->writeRecord(recno, fresh.data()); });
+        throw;
       }
     }
   }

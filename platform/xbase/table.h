@@ -84,6 +84,14 @@ class Table {
   void read(uint32_t recno, char* buf);
   std::string memoText(const char* record, int field);
 
+  // Completes the index after a writer that was stopped (killed) between
+  // writing a new row and entering it in every tag: each of the last `rows`
+  // rows missing from a tag is added to it (a unique tag takes it only when
+  // no row holds its key). Rows a live writer is still posting are waited
+  // for through their record locks. Returns the record numbers completed;
+  // nothing when the table has no usable index (its use reports why).
+  std::vector<uint32_t> completeIndexTail(uint32_t rows);
+
   uint32_t append(std::string& record, const std::vector<MemoValue>& memos);
   // Writes the columns marked in `changed` (and `memos`) into record `recno`
   // as it is on disk now; `record` receives the row as written.

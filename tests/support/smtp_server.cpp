@@ -71,6 +71,7 @@ SmtpServer::SmtpServer(Options options) : dir_("kx-smtp") {
     args.push_back(r);
   }
   if (options.refuseData) args.push_back("--refuse-data");
+  if (options.deferData) args.push_back("--defer-data");
   if (options.mute) args.push_back("--mute");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -7,6 +7,7 @@
 //   kxtest::SmtpServer smtp;                       // accepts everything
 //   kxtest::SmtpServer smtp({.refuse = {"x@y"}});  // 550 for that recipient
 //   kxtest::SmtpServer smtp({.refuseData = true}); // 554 for every message
+//   kxtest::SmtpServer smtp({.deferData = true});  // 451 for every message
 //   kxtest::SmtpServer smtp({.mute = true});       // connects, never answers
 //   client.setHost(smtp.hostAndPort()); ... smtp.received()
 //
@@ -50,6 +51,7 @@ class SmtpServer {
   struct Options {
     std::vector<std::string> refuse;  // recipients answered with 550
     bool refuseData = false;          // every message answered with 554
+    bool deferData = false;           // every message answered with 451
     bool mute = false;
   };
 

@@ -14,6 +14,8 @@ object per message:
 Options:
   --refuse ADDRESS   answer RCPT TO for this address with 550 (repeatable)
   --refuse-data      answer the end of every message with 554 (nothing kept)
+  --defer-data       answer the end of every message with 451, a passing
+                     failure (nothing kept)
   --mute             accept connections but never say a word (for time-outs)
 
 Runs under Debian's /usr/bin/python3, which has python3-aiosmtpd.
@@ -51,10 +53,11 @@ def parse_message(raw):
 
 
 class Sink:
-    def __init__(self, out_path, refused, refuse_data):
+    def __init__(self, out_path, refused, refuse_data, defer_data):
         self.out_path = out_path
         self.refused = {a.lower() for a in refused}
         self.refuse_data = refuse_data
+        self.defer_data = defer_data
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.refused:
@@ -65,6 +68,8 @@ class Sink:
     async def handle_DATA(self, server, session, envelope):
         if self.refuse_data:
             return "554 5.7.1 Message rejected as spam"
+        if self.defer_data:
+            return "451 4.3.0 Mail server temporarily unavailable, try again later"
         raw = envelope.original_content or envelope.content or b""
         if isinstance(raw, str):
             raw = raw.encode("utf-8", "surrogateescape")
@@ -91,6 +96,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--refuse", action="append", default=[])
     ap.add_argument("--refuse-data", action="store_true")
+    ap.add_argument("--defer-data", action="store_true")
     ap.add_argument("--mute", action="store_true")
     args = ap.parse_args()
 
@@ -106,7 +112,7 @@ def main():
         factory = Mute
     else:
         from aiosmtpd.smtp import SMTP
-        sink = Sink(args.out, args.refuse, args.refuse_data)
+        sink = Sink(args.out, args.refuse, args.refuse_data, args.defer_data)
         factory = lambda: SMTP(sink, decode_data=False, hostname="sink.test")
     server = loop.run_until_complete(loop.create_server(factory, sock=sock))
 

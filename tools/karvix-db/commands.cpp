@@ -9,6 +9,7 @@
 #include "platform/xbase/file_names.h"
 #include "platform/xbase/table_check.h"
 #include "store/schema.h"
+#include "store/schema_check.h"
 
 namespace karvixdb {
 
@@ -156,12 +157,16 @@ int cmdCheck(const std::vector<std::string>& a, std::ostream& out, std::ostream&
   if (a.size() < 2) throw UsageError{};
   const std::vector<std::string> tables = tablesOf(a[1], a, 2);
   size_t faults = 0;
+  const auto report = [&](const std::string& name, const std::vector<std::string>& lines) {
+    for (const std::string& f : lines) out << name << ": " << f << "\n";
+    faults += lines.size();
+  };
   for (const std::string& name : tables) {
-    for (const std::string& f : xbase::checkTable(a[1], name)) {
-      out << name << ": " << f << "\n";
-      ++faults;
-    }
+    report(name, xbase::checkTable(a[1], name));
+    report(name, store::layoutFaults(a[1], name));
   }
+  if (a.size() == 2)
+    for (const std::string& name : store::missingTables(a[1])) report(name, {"The table file is missing"});
   out << "checked " << tables.size() << " table" << (tables.size() == 1 ? "" : "s") << ", " << faults << " fault"
       << (faults == 1 ? "" : "s") << "\n";
   return faults == 0 ? 0 : 1;

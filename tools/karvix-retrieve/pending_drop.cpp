@@ -133,16 +133,16 @@ std::string PendingDrop::drop(const std::string& message, sys::DateTime now) {
       const std::string fileName = base + ".eml";
       if (sys::fileExists(pending + fileName)) continue;
 
-      rows->insert();
-      rows->setString("MESSAGE_ID", base);
-      rows->setString("LINK_ID", accountId);
-      if (!date.isZero()) rows->setDate("RECDATE", {date.year, date.month, date.day});
-      rows->setString("FROM", header.value("From"));
-      rows->setString("SUBJECT", header.value("Subject"));
-      rows->setString("FILENAME", fileName);
-      rows->setDate("CREATEON", {today.year, today.month, today.day});
-      rows->setString("CREATEAT", hhmm(now));
-      rows->post();
+      rows->appendRow([&] {
+        rows->setString("MESSAGE_ID", base);
+        rows->setString("LINK_ID", accountId);
+        if (!date.isZero()) rows->setDate("RECDATE", {date.year, date.month, date.day});
+        rows->setString("FROM", header.value("From"));
+        rows->setString("SUBJECT", header.value("Subject"));
+        rows->setString("FILENAME", fileName);
+        rows->setDate("CREATEON", {today.year, today.month, today.day});
+        rows->setString("CREATEAT", hhmm(now));
+      });
       const uint32_t recno = rows->recno();
 
       int rc = ::link(tmp.c_str(), (pending + fileName).c_str());

@@ -1,23 +1,12 @@
 // The real program: an agent file and an attachment made through the store, a
 // message dropped into Pending, one "agentrun /SINGLEPASS", and the auto-reply
 // arriving at a real SMTP server with its merge codes filled.
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "../pass/pass_fixture.h"
+#include "run_program.h"
 #include "tests/support/smtp_server.h"
 
 namespace agentrun::testing {
 namespace {
-
-int runAgentrun(const std::string& argument, const std::string& programDir) {
-  const std::string bin = std::string(std::getenv("KARVIX_BIN_DIR")) + "/agentrun";
-  const std::string cmd = "KARVIX_PROGRAM_DIR='" + programDir + "' QT_QPA_PLATFORM=offscreen '" + bin +
-                          "' " + argument + " >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(PassFixture, SinglePassAnswersAndFilesAndKeepsItsLog) {
   kxtest::SmtpServer smtp;

@@ -137,32 +137,57 @@ TEST_F(ActionsFixture, TwoForwardsAndARedirectCarryEachOthersLines) {
   EXPECT_EQ(readWhole(filed("ACME1", "a.eml")), message("New ORDER 12"));
 }
 
+// Each way a send can fail gives one log line with the failure's text and
+// the subject, the action row stays, and the next action runs.
 TEST_F(ActionsFixture, SendFailuresAreLoggedAndTheNextActionRuns) {
-  kxtest::SmtpServer smtp({.refuse = {"nobody@example.com"}});
-  setUpAgent({{"FORWARD TO", "nobody@example.com", ""}, {"RUN AN KARVIXSCRIPT", "next.kxs", ""}},
-             smtp.hostAndPort());
-  start().AgentsMain();
-  EXPECT_TRUE(smtp.received().empty());
-  EXPECT_EQ(actionTexts(), (Lines{"Message Forwarded to: nobody@example.com", "Ran karvix-Script: next.kxs"}));
-  const Lines log = logTexts();
-  const auto err = std::find_if(log.begin(), log.end(), [](const std::string& l) {
-    return l.rfind("ERROR -- Could not send outgoing mail ", 0) == 0;
-  });
-  ASSERT_NE(err, log.end());
-  EXPECT_NE(err->find("nobody@example.com"), std::string::npos) << *err;
-  EXPECT_NE(err->find(" Subject: New ORDER 12"), std::string::npos) << *err;
-}
+  struct Case {
+    const char* title;
+    kxtest::SmtpServer::Options server;  // unused when `dead`
+    bool dead;                           // nobody listens on the port
+    store::Action send;
+    const char* recorded;
+    const char* failure;  // part of the log line
+  };
+  const Case cases[] = {
+      {"refused connection", {}, true, {"REDIRECT TO", "x@example.com", ""},
+       "Message Redirected to: x@example.com", "Could not connect to the SMTP server 127.0.0.1:1"},
+      {"server that never answers", {.mute = true}, false, {"FORWARD TO", "boss@example.com", ""},
+       "Message Forwarded to: boss@example.com", "Timed out: the SMTP server "},
+      {"5xx on RCPT", {.refuse = {"nobody@example.com"}}, false, {"FORWARD TO", "nobody@example.com", ""},
+       "Message Forwarded to: nobody@example.com", "refused the recipient nobody@example.com: 550"},
+      {"4xx on DATA", {.deferData = true}, false, {"REDIRECT TO", "x@example.com", ""},
+       "Message Redirected to: x@example.com", "refused the message: 451 4.3.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TearDown();
+    SetUp();
+    hooks->events.clear();
+    std::unique_ptr<kxtest::SmtpServer> smtp;
+    if (!c.dead) smtp = std::make_unique<kxtest::SmtpServer>(c.server);
+    setUpAgent({c.send, {"PLAY SOUND", "/sounds/ding.wav", ""}}, smtp ? smtp->hostAndPort() : "127.0.0.1:1");
+    Processor& p = start();
+    p.agentSMTP.setConnectTimeout(std::chrono::milliseconds(500));
+    p.agentSMTP.setTimeout(std::chrono::milliseconds(500));
+    p.AgentsMain();
 
-TEST_F(ActionsFixture, ADeadServerIsLoggedAndTheNextActionRuns) {
-  setUpAgent({{"REDIRECT TO", "x@example.com", ""}, {"PLAY SOUND", "/sounds/ding.wav", ""}}, "127.0.0.1:1");
-  start().AgentsMain();
-  EXPECT_EQ(actionTexts(), (Lines{"Message Redirected to: x@example.com", "Played Sound: /sounds/ding.wav"}));
-  EXPECT_EQ(hooks->events, Lines{"sound /sounds/ding.wav"});
-  const Lines log = logTexts();
-  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
-    return l.rfind("ERROR -- Could not send outgoing mail ", 0) == 0 &&
-           l.find(" Subject: New ORDER 12") != std::string::npos;
-  }));
+    EXPECT_EQ(actionTexts(), (Lines{c.recorded, "Played Sound: /sounds/ding.wav"}));
+    EXPECT_EQ(hooks->events, Lines{"sound /sounds/ding.wav"});
+    if (smtp) EXPECT_TRUE(smtp->received().empty());
+    const Lines log = logTexts();
+    const auto err = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.rfind("ERROR -- Could not send outgoing mail ", 0) == 0;
+    });
+    ASSERT_NE(err, log.end());
+    EXPECT_NE(err->find(c.failure), std::string::npos) << *err;
+    const std::string subject = " Subject: New ORDER 12";
+    EXPECT_EQ(err->substr(err->size() - std::min(err->size(), subject.size())), subject) << *err;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.rfind("ERROR -- ", 0) == 0; }),
+              1);
+    // The message is filed all the same.
+    EXPECT_EQ(readWhole(filed("ACME1", "a.eml")), message("New ORDER 12"));
+  }
 }
 
 TEST_F(ActionsFixture, DelaysAreBoundedAndABadNumberEndsTheList) {

@@ -35,6 +35,17 @@ inline void writeWhole(const fs::path& p, const std::string& content) {
   std::ofstream(p, std::ios::binary) << content;
 }
 
+// The store's table made again in `db` without one of its columns (and that
+// column's tag), as another tool might have made it.
+inline void remakeWithout(const std::string& db, store::Table table, const std::string& column) {
+  xbase::TableDef def = store::tableDef(table);
+  std::erase_if(def.fields, [&](const xbase::FieldDef& f) { return f.name == column; });
+  std::erase_if(def.tags, [&](const xbase::TagDef& t) { return t.name == column; });
+  const std::string base = def.fileName.substr(0, def.fileName.size() - 4);
+  for (const char* ext : {".DBF", ".CDX", ".FPT", ".dbf", ".cdx", ".fpt"}) fs::remove(db + base + ext);
+  xbase::Cursor::create(db, def);
+}
+
 class PassFixture : public ::testing::Test {
  protected:
   void SetUp() override {

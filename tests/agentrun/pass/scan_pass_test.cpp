@@ -1,6 +1,7 @@
 // The scan pass over a fixture store: what a user sees in the received
 // table, the In and Pending folders and the log.
 #include "pass_fixture.h"
+#include "platform/xbase/table_check.h"
 
 namespace agentrun::testing {
 namespace {
@@ -164,6 +165,145 @@ TEST_F(PassFixture, AnExistingInCopyIsReplaced) {
   dropMessage("ACME1", "a.eml", fresh);
   start().AgentsMain();
   EXPECT_EQ(readWhole(filed("ACME1", "a.eml")), fresh);
+}
+
+// A run stopped while copying into In leaves the copy's temporary file
+// ("<name>.tmpXXXXXX") there; the next filing into that folder removes such
+// files and nothing else.
+TEST_F(PassFixture, UnfinishedCopiesInTheInFolderAreRemovedBeforeFiling) {
+  struct Case {
+    const char* name;
+    bool leftover;
+  };
+  const Case cases[] = {
+      {"a.eml.tmpAbC123", true},      {"b.EML.tmpxyz789", true},  {".eml.tmp000000", true},
+      {"keep.eml", false},            {"notes.txt.tmpABCDEF", false},
+      {"c.eml.tmp12345", false},      {"d.eml.tmpABCDEFG", false}, {"e.emltmpABCDEF", false},
+  };
+  addAccount("ACME1");
+  for (const Case& c : cases) writeWhole(filed("ACME1", c.name), c.name);
+  dropMessage("ACME1", "z.eml", message("Order"));
+  Processor& p = start();
+  p.AgentsMain();
+
+  const Lines log = logTexts();
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(filed("ACME1", c.name)), !c.leftover) << c.name;
+    const std::string line = std::string(" Removed the unfinished copy ") + messages + "ACME1/In/" + c.name +
+                             " left by an earlier run";
+    EXPECT_EQ(std::count(log.begin(), log.end(), line), c.leftover ? 1 : 0) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(filed("ACME1", "z.eml")));
+}
+
+// A row that cannot be filled (its table lacks a column) is reported and
+// dropped: it is neither posted half-filled by the next pass nor left in the
+// table, and the message stays in Pending.
+TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
+  struct Case {
+    store::Table table;
+    const char* file;
+    const char* column;
+  };
+  const Case cases[] = {{store::Table::Received, "received.dbf", "FROM"},
+                        {store::Table::Actions, "ACTIONS.DBF", "ACTION"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    TearDown();
+    SetUp();
+    addAccount("ACME1");
+    writeAgent("Recorder", store::AgentFile{"MESSAGE", {{"Subject", "contains", "order"}},
+                                           {{"RUN AN KARVIXSCRIPT", "seen.kxs", ""}}});
+    attach("ACME1", "Recorder", "K1");
+    dropMessage("ACME1", "a.eml", message("order"));
+    remakeWithout(db, c.table, c.column);
+    Processor& p = start();
+    p.TimerAgentsTimer();
+    p.TimerAgentsTimer();
+    p.shutDown();
+
+    EXPECT_TRUE(rows(c.file).empty());
+    EXPECT_TRUE(fs::exists(pending("ACME1", "a.eml")));
+    const Lines log = logTexts();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         std::string("Error-Field '") + c.column + "' not found in table '" +
+                             store::tableDef(c.table).fileName + "'"),
+              2);
+  }
+}
+
+// A run killed after writing a received row but before indexing it: the
+// next start mends the index (the account's received list shows the row
+// again) and says so; it rebuilds the index when it has the table to itself,
+// and otherwise adds the row to the tags it is missing from.
+TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
+  struct Case {
+    bool tableInUse;  // another program has the table open
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, " The index of RECEIVED.DBF was rebuilt: Tag 'MESSAGE_ID' of 'RECEIVED.CDX': row 2"},
+      {true, " Row 2 of RECEIVED.DBF, written by a run that was stopped, added to its index"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TearDown();
+    SetUp();
+    addAccount("ACME1");
+    dropMessage("ACME1", "a.eml", message("Order"));
+    start().AgentsMain();
+    processor.reset();
+    {
+      // The stopped run's row: the first row again under another key,
+      // appended with the header count but without any tag.
+      const std::string path = db + "RECEIVED.DBF";
+      std::string file = readWhole(path);
+      const size_t header = uint8_t(file[8]) | size_t(uint8_t(file[9])) << 8;
+      const size_t length = uint8_t(file[10]) | size_t(uint8_t(file[11])) << 8;
+      std::string row = file.substr(header, length);
+      row.replace(1, 14, "20010101000000");
+      file.replace(header + length, 1, row + "\x1A");
+      file[4] = 2;
+      writeWhole(path, file);
+    }
+    ASSERT_FALSE(xbase::checkTable(db, "RECEIVED.DBF").empty());
+
+    std::unique_ptr<xbase::Cursor> otherProgram;
+    if (c.tableInUse) otherProgram = xbase::Cursor::open(db, "RECEIVED.DBF");
+    start();
+    const Lines log = logTexts();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& l) { return l.rfind(c.line, 0) == 0; }),
+              1);
+    EXPECT_EQ(xbase::checkTable(db, "RECEIVED.DBF"), Lines{});
+  }
+}
+
+// A table that cannot be linked to the accounts (its index is missing)
+// leaves the tables closed: the timer's passes end with an error instead of
+// running the agents of every account over every message.
+TEST_F(PassFixture, ATableThatCannotBeLinkedLeavesTheTablesClosed) {
+  for (const char* index : {"PENDING.CDX", "Agents.cdx"}) {
+    SCOPED_TRACE(index);
+    TearDown();
+    SetUp();
+    for (const char* account : {"ACME1", "ACME2"}) {
+      addAccount(account);
+      writeAgent(std::string("Agent of ") + account,
+                 store::AgentFile{"MESSAGE", {{"Subject", "contains", "order"}},
+                                  {{"RUN AN KARVIXSCRIPT", account, ""}}});
+      attach(account, std::string("Agent of ") + account, std::string("K") + account);
+    }
+    dropMessage("ACME1", "a.eml", message("order"));
+    fs::remove(db + index);
+    Processor& p = start();
+    ASSERT_TRUE(p.running());
+    EXPECT_FALSE(p.DM.isOpen());
+    p.TimerAgentsTimer();
+    EXPECT_TRUE(rows("ACTIONS.DBF").empty());
+    EXPECT_TRUE(fs::exists(pending("ACME1", "a.eml")));
+    EXPECT_NE(p.log().line(0).find(" -- Error-"), std::string::npos) << p.log().line(0);
+  }
 }
 
 TEST_F(PassFixture, DebugLinesOnlyInDebugMode) {

@@ -39,6 +39,24 @@ std::vector<uint32_t> walk(Cursor& c) {
 
 using Recs = std::vector<uint32_t>;
 
+// A row whose filling fails is dropped: the next row posted is the only one.
+TEST(AppendRow, ARowThatCannotBeFilledIsNotPostedLater) {
+  TempDir dir;
+  auto t = makeTable(dir, {});
+  EXPECT_THROW(t->appendRow([&] {
+    t->setString("UNIQUE_ID", "HALF");
+    t->setString("NO_SUCH", "x");
+  }),
+               sys::Error);
+  EXPECT_FALSE(t->editing());
+  t->appendRow([&] { t->setString("UNIQUE_ID", "WHOLE"); });
+  t.reset();
+  auto back = Cursor::open(dir.path(), "ITEMS.DBF");
+  EXPECT_EQ(back->count(), 1u);
+  back->first();
+  EXPECT_EQ(back->getString("UNIQUE_ID"), "WHOLE");
+}
+
 TEST(UniqueTag, TwoRowsWithOneKeyTheTagReachesTheFirst) {
   TempDir dir;
   auto t = makeTable(dir, {{"MSG-A", "N1", "first"}, {"MSG-B", "N1", "other"}, {"MSG-A", "N2", "second"}});

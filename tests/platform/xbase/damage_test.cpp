@@ -172,6 +172,22 @@ TEST_P(DamagedIndex, ErrorsNameTheIndexAndReindexingRepairs) {
       u->post();
     });
     EXPECT_NE(w.find("ITEMS.CDX"), std::string::npos) << "a change is refused: " << w;
+    const std::string e2 = errorOf([&] {
+      auto u = Cursor::open(dir.path(), "ITEMS.DBF");
+      u->go(5);
+      u->edit();
+      u->setString("UNIQUE_ID", "CHANGED");
+      u->post();
+    });
+    EXPECT_NE(e2.find("ITEMS.CDX"), std::string::npos) << "a change is refused: " << e2;
+  }
+  {
+    // A refused change leaves no trace in the table: no new row, and the
+    // changed row as it was.
+    auto t = Cursor::open(dir.path(), "ITEMS.DBF");
+    EXPECT_EQ(t->count(), 50u);
+    t->go(5);
+    EXPECT_EQ(t->getString("UNIQUE_ID"), "ID5");
   }
   EXPECT_TRUE(mentions(checkTable(dir.path(), "ITEMS.DBF"), "ITEMS.CDX"));
   {
@@ -256,6 +272,34 @@ TEST(InterruptedWriter, ARowWrittenBeforeItsTagsIsFoundByCheckAndReindexRepairs)
   auto t = Cursor::open(dir.path(), "ITEMS.DBF");
   t->setOrder("UNIQUE_ID");
   EXPECT_TRUE(t->seek("ID9"));
+}
+
+TEST(InterruptedWriter, RowsAWriterLeftOutOfTheIndexAreAddedToIt) {
+  // Two writers were killed after writing their row and the header count,
+  // before reaching the tags; the second row repeats the first row's unique
+  // key, so only the LINK_ID tag may take it.
+  TempDir dir;
+  makeTable(dir);
+  const std::string path = dir.file("ITEMS.DBF");
+  const std::string row1 = readBytes(path).substr(kHeader, kRecord);
+  std::string row4 = row1;
+  row4.replace(1, 3, "ID4");
+  row4.replace(size_t(kNotes), 10, std::string(10, ' '));
+  std::string row5 = row1;
+  row5.replace(size_t(kNotes), 10, std::string(10, ' '));
+  patchBytes(path, kHeader + 3 * kRecord, row4 + row5 + "\x1A");
+  patchBytes(path, 4, le32(5));
+  EXPECT_TRUE(mentions(checkTable(dir.path(), "ITEMS.DBF"), "row 4"));
+
+  auto t = Cursor::open(dir.path(), "ITEMS.DBF");
+  EXPECT_EQ(t->completeIndexTail(16), (std::vector<uint32_t>{4, 5}));
+  EXPECT_EQ(checkTable(dir.path(), "ITEMS.DBF"), std::vector<std::string>{});
+  EXPECT_EQ(t->completeIndexTail(16), std::vector<uint32_t>{}) << "a sound index is left alone";
+  t->setOrder("UNIQUE_ID");
+  EXPECT_TRUE(t->seek("ID4"));
+  EXPECT_EQ(t->recno(), 4u);
+  EXPECT_TRUE(t->seek("ID1"));
+  EXPECT_EQ(t->recno(), 1u);
 }
 
 TEST(InterruptedWriter, AStaleTagEntryIsSkippedAndReported) {
