@@ -52,6 +52,16 @@ bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexc
   return sys::equalsIgnoreCaseAscii(a, b);
 }
 
+Document::Document(const Document& other)
+    : lines_(other.lines_), eol_(other.eol_), bom_(other.bom_), finalEol_(other.finalEol_) {
+  rebuildIndex();
+}
+
+Document& Document::operator=(const Document& other) {
+  if (this != &other) *this = Document(other);
+  return *this;
+}
+
 Document Document::parse(std::string_view text) {
   Document doc;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {

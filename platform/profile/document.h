@@ -37,6 +37,11 @@ using NameIndex = std::unordered_map<std::string, std::size_t, FoldedHash, Folde
 class Document {
  public:
   Document() = default;
+  // A copy indexes its own lines (the index points into the line list).
+  Document(const Document& other);
+  Document& operator=(const Document& other);
+  Document(Document&&) = default;
+  Document& operator=(Document&&) = default;
   static Document parse(std::string_view text);
 
   // The raw text after "=" (blanks around it removed, quotes kept), or

@@ -170,4 +170,18 @@ TEST(ProfileWrite, EditsInOneDocumentSeeEachOther) {
             "[C]\nc2=2\nc3=3\n");
 }
 
+TEST(ProfileWrite, ACopiedDocumentIsEditedOnItsOwn) {
+  const profile::Document original = profile::Document::parse("[S]\nk=1\n[T]\n");
+  profile::Document copy = original;
+  copy.writeString("S", "k", "2");
+  copy.writeString("S", "added", "3");
+  profile::Document assigned;
+  assigned = copy;
+  copy.writeString("T", "t", "4");
+  EXPECT_EQ(original.text(), "[S]\nk=1\n[T]\n");
+  EXPECT_EQ(assigned.text(), "[S]\nk=2\nadded=3\n[T]\n");
+  EXPECT_EQ(copy.text(), "[S]\nk=2\nadded=3\n[T]\nt=4\n");
+  EXPECT_EQ(assigned.readString("S", "added", ""), "3");
+}
+
 }  // namespace
