@@ -1,7 +1,10 @@
 // Fuzzes loading a mail message from bytes: header lines, properties, body
-// lines, attachments and writing it back. Bad bytes may only raise sys::Error.
+// lines, attachments and writing it back (byte for byte while nothing was
+// changed). Bad bytes may only raise sys::Error.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/mail/message.h"
@@ -23,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)m.bodyLines();
       const auto attachments = m.attachments();
       for (std::size_t i = 0; i < attachments.size(); ++i) (void)m.attachmentContent(i);
-      (void)m.toBytes();
+      // Nothing was changed: the message is written back byte for byte.
+      if (m.toBytes() != bytes) {
+        std::fprintf(stderr, "an unchanged message was not written back byte for byte\n");
+        std::abort();
+      }
       // A changed body re-encodes the body part and re-parses nothing else.
       copy.insertBodyLine("fuzz");
       copy.setSubject("re");

@@ -3,7 +3,8 @@
 // other two come from a small sound table in table_seed/. Each input opens the
 // table shared, walks it in record order and along every tag forwards reading
 // every column (memos included), seeks through every tag, runs the integrity
-// check, and re-indexes an exclusive open. Damage may only raise sys::Error.
+// check, appends, rewrites and deletes rows on a shared open, checks again, and
+// re-indexes an exclusive open. Damage may only raise sys::Error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,6 +54,45 @@ void walk(xbase::Cursor& c) {
   }
 }
 
+// Sets every column of the row being inserted or edited to a value of its type.
+void setEveryColumn(xbase::Cursor& c, int n) {
+  for (const auto& f : c.fields()) {
+    switch (f.type) {
+      case xbase::FieldType::Numeric: c.setInt(f.name, n); break;
+      case xbase::FieldType::Logical: c.setBool(f.name, n % 2); break;
+      case xbase::FieldType::Date: c.setDate(f.name, {2000 + n, 1 + n % 12, 1 + n % 28}); break;
+      case xbase::FieldType::Memo: c.setString(f.name, std::string(std::size_t(n) * 50, 'm')); break;
+      default: c.setString(f.name, "SMITH" + std::to_string(n)); break;
+    }
+  }
+}
+
+// What the processor does to a shared table: append rows (tags and memos
+// kept), rewrite the first row with a longer memo, delete one row.
+void writeRows(const std::string& folder) {
+  try {
+    auto c = xbase::Cursor::open(folder, kNames[0], xbase::OpenMode::Shared);
+    for (int n : {3, 250}) {
+      try {
+        c->insert();
+        setEveryColumn(*c, n);
+        c->post();
+      } catch (const sys::Error&) {
+        c->cancel();
+      }
+    }
+    c->first();
+    if (!c->eof()) {
+      c->edit();
+      setEveryColumn(*c, 40);
+      c->post();
+      c->next();
+      if (!c->eof()) c->remove();
+    }
+  } catch (const sys::Error&) {
+  }
+}
+
 void readTable(const std::string& folder) {
   try {
     auto c = xbase::Cursor::open(folder, kNames[0], xbase::OpenMode::Shared);
@@ -73,6 +113,8 @@ void readTable(const std::string& folder) {
     walk(*c);
   } catch (const sys::Error&) {
   }
+  (void)xbase::checkTable(folder, kNames[0]);
+  writeRows(folder);
   (void)xbase::checkTable(folder, kNames[0]);
   try {
     auto c = xbase::Cursor::open(folder, kNames[0], xbase::OpenMode::Exclusive);

@@ -24,9 +24,18 @@ if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux
 fi
 
 BUILD=build-fuzz
-cmake -S . -B "$BUILD" -DKARVIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The machine is shared: builds and runs go at low priority; ccache is used
+# when it is installed.
+NICE=(nice -n "${KARVIX_NICE:-15}")
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+generator=()
+if [ ! -f "$BUILD/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+cmake -S . -B "$BUILD" "${generator[@]}" "${launcher[@]}" -DKARVIX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$BUILD" -j2 --target "${TARGETS[@]/#/fuzz_}"
+"${NICE[@]}" cmake --build "$BUILD" -j2 --target "${TARGETS[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -39,7 +48,7 @@ for t in "${TARGETS[@]}"; do
   dict=()
   if [ -f "fuzz/dict/$t.dict" ]; then dict=(-dict="fuzz/dict/$t.dict"); fi
   echo "== fuzz_$t for ${SECONDS_EACH}s"
-  if ! "$BUILD/fuzz/fuzz_$t" "$work" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
+  if ! "${NICE[@]}" "$BUILD/fuzz/fuzz_$t" "$work" "${dict[@]}" -max_total_time="$SECONDS_EACH" \
       -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
       -print_final_stats=1 2>"$findings/log.txt"; then
     status=1

@@ -90,7 +90,10 @@ TfrmAgentProperties::TfrmAgentProperties(QWidget* parent) : QDialog(parent) {
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TfrmAgentProperties::~TfrmAgentProperties() = default;
+TfrmAgentProperties::~TfrmAgentProperties() {
+  stopRowsChanged(lstVTriggers, this);
+  stopRowsChanged(lstVActions, this);
+}
 
 void TfrmAgentProperties::btnAddClick() { entries_->addTrigger(this); }
 void TfrmAgentProperties::MenuItem2Click() { entries_->editTrigger(this); }

@@ -45,4 +45,6 @@ void onRowsChanged(QTreeWidget* list, QObject* ctx, std::function<void()> f) {
   QObject::connect(list->model(), &QAbstractItemModel::modelReset, ctx, [f] { f(); });
 }
 
+void stopRowsChanged(QTreeWidget* list, QObject* ctx) { QObject::disconnect(list->model(), nullptr, ctx, nullptr); }
+
 }  // namespace cfgman

@@ -108,7 +108,10 @@ TfrmNewAgent::TfrmNewAgent(QWidget* parent) : QWizard(parent) {
   btnTest->setVisible(false);
 }
 
-TfrmNewAgent::~TfrmNewAgent() = default;
+TfrmNewAgent::~TfrmNewAgent() {
+  stopRowsChanged(lstVTriggers, this);
+  stopRowsChanged(lstVActions, this);
+}
 
 bool TfrmNewAgent::nameAllowed(const QString& name) {
   return !name.contains('?') && !name.contains('/') && !name.contains('\\');

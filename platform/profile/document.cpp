@@ -1,5 +1,6 @@
 #include "platform/profile/document.h"
 
+#include <iterator>
 #include <string>
 
 #include "platform/profile/value.h"
@@ -51,6 +52,16 @@ bool FoldedEqual::operator()(std::string_view a, std::string_view b) const noexc
   return sys::equalsIgnoreCaseAscii(a, b);
 }
 
+Document::Document(const Document& other)
+    : lines_(other.lines_), eol_(other.eol_), bom_(other.bom_), finalEol_(other.finalEol_) {
+  rebuildIndex();
+}
+
+Document& Document::operator=(const Document& other) {
+  if (this != &other) *this = Document(other);
+  return *this;
+}
+
 Document Document::parse(std::string_view text) {
   Document doc;
   if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -76,31 +87,28 @@ Document Document::parse(std::string_view text) {
 void Document::rebuildIndex() {
   sections_.clear();
   sectionIndex_.clear();
-  int current = -1;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    Line& line = lines_[i];
-    line.section = -1;
-    line.isKey = false;
-    line.value.clear();
-    std::string_view name;
-    if (sectionName(line.text, name)) {
-      current = static_cast<int>(sections_.size());
-      line.section = current;
-      sections_.push_back(Section{std::string(name), i, {}, i});
-      sectionIndex_.emplace(std::string(name), static_cast<std::size_t>(current));  // first one counts
-      continue;
-    }
-    const std::string_view t = trimBlanks(line.text);
-    if (t.empty() || isComment(t) || current < 0) continue;
-    const auto eq = t.find('=');
-    const std::string_view key = trimBlanks(eq == std::string_view::npos ? t : t.substr(0, eq));
-    if (key.empty()) continue;
-    line.isKey = true;
-    if (eq != std::string_view::npos) line.value = std::string(trimBlanks(t.substr(eq + 1)));
-    Section& s = sections_[static_cast<std::size_t>(current)];
-    s.keys.emplace(std::string(key), i);  // the first key of a name counts
-    s.lastKey = i;
+  current_ = -1;
+  for (auto it = lines_.begin(); it != lines_.end(); ++it) indexLine(it);
+}
+
+void Document::indexLine(LinePos line) {
+  line->value.clear();
+  std::string_view name;
+  if (sectionName(line->text, name)) {
+    current_ = static_cast<int>(sections_.size());
+    sections_.push_back(Section{std::string(name), {}, line});
+    sectionIndex_.emplace(std::string(name), static_cast<std::size_t>(current_));  // first one counts
+    return;
   }
+  const std::string_view t = trimBlanks(line->text);
+  if (t.empty() || isComment(t) || current_ < 0) return;
+  const auto eq = t.find('=');
+  const std::string_view key = trimBlanks(eq == std::string_view::npos ? t : t.substr(0, eq));
+  if (key.empty()) return;
+  if (eq != std::string_view::npos) line->value = std::string(trimBlanks(t.substr(eq + 1)));
+  Section& s = sections_[static_cast<std::size_t>(current_)];
+  s.keys.emplace(std::string(key), line);  // the first key of a name counts
+  s.lastKey = line;
 }
 
 const Document::Section* Document::findSection(std::string_view section) const {
@@ -112,7 +120,7 @@ const std::string* Document::find(std::string_view section, std::string_view key
   const Section* s = findSection(section);
   if (!s) return nullptr;
   const auto it = s->keys.find(trimBlanks(key));
-  return it == s->keys.end() ? nullptr : &lines_[it->second].value;
+  return it == s->keys.end() ? nullptr : &it->second->value;
 }
 
 bool Document::hasSection(std::string_view section) const { return findSection(section) != nullptr; }
@@ -143,14 +151,15 @@ void Document::writeString(std::string_view section, std::string_view key, std::
   finalEol_ = true;
   const Section* s = findSection(section);
   if (!s) {
-    lines_.push_back(Line{"[" + std::string(trimBlanks(section)) + "]"});
-    lines_.push_back(Line{keyName + "=" + v});
-    rebuildIndex();
+    // Appended at the end of the file: the lines are indexed after all others.
+    current_ = sections_.empty() ? -1 : static_cast<int>(sections_.size()) - 1;
+    indexLine(lines_.insert(lines_.end(), Line{"[" + std::string(trimBlanks(section)) + "]"}));
+    indexLine(lines_.insert(lines_.end(), Line{keyName + "=" + v}));
     return;
   }
   const auto it = s->keys.find(std::string_view(keyName));
   if (it != s->keys.end()) {
-    Line& line = lines_[it->second];
+    Line& line = *it->second;
     const std::string_view t = trimBlanks(line.text);
     const auto eq = t.find('=');
     // The line keeps the spelling of the key's name as it is in the file.
@@ -159,8 +168,18 @@ void Document::writeString(std::string_view section, std::string_view key, std::
     line.value = std::string(trimBlanks(v));
     return;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(s->lastKey + 1), Line{keyName + "=" + v});
-  rebuildIndex();
+  // Right after the section's last key: still inside the section, after
+  // every key of it. A key name starting with "[" makes a line that reads as
+  // a section header in the middle of the file: the index is then re-read.
+  const int owner = static_cast<int>(s - sections_.data());
+  const LinePos line = lines_.insert(std::next(s->lastKey), Line{keyName + "=" + v});
+  std::string_view header;
+  if (sectionName(line->text, header)) {
+    rebuildIndex();
+    return;
+  }
+  current_ = owner;
+  indexLine(line);
 }
 
 void Document::writeInteger(std::string_view section, std::string_view key, int value) {
@@ -176,16 +195,16 @@ void Document::eraseKey(std::string_view section, std::string_view key) {
   if (!s) return;
   const auto it = s->keys.find(trimBlanks(key));
   if (it == s->keys.end()) return;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  lines_.erase(it->second);
   rebuildIndex();
 }
 
 std::string Document::text() const {
   std::string out;
   if (bom_) out = "\xEF\xBB\xBF";
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    out += lines_[i].text;
-    if (i + 1 < lines_.size() || finalEol_) out += eol_;
+  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+    out += it->text;
+    if (std::next(it) != lines_.end() || finalEol_) out += eol_;
   }
   return out;
 }

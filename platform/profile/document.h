@@ -7,10 +7,14 @@
 // (keeping the spelling of its name), a missing key is added after the last
 // key of its section, a missing section is added at the end of the file.
 // The file's line ending (CR LF or LF) and a leading UTF-8 byte-order mark are
-// kept. Reading a key is a hash lookup: parse once, query often.
+// kept. Reading a key is a hash lookup: parse once, query often. Writing a
+// key costs the same whatever the size of the file (lines are a list and the
+// index is kept up to date line by line), so saving thousands of keys into
+// one document stays linear.
 #pragma once
 
 #include <cstddef>
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +37,11 @@ using NameIndex = std::unordered_map<std::string, std::size_t, FoldedHash, Folde
 class Document {
  public:
   Document() = default;
+  // A copy indexes its own lines (the index points into the line list).
+  Document(const Document& other);
+  Document& operator=(const Document& other);
+  Document(Document&&) = default;
+  Document& operator=(Document&&) = default;
   static Document parse(std::string_view text);
 
   // The raw text after "=" (blanks around it removed, quotes kept), or
@@ -58,24 +67,27 @@ class Document {
 
  private:
   struct Line {
-    std::string text;     // as in the file, without line ending
-    int section = -1;     // index into sections_ for a header line
-    bool isKey = false;
-    std::string value;    // raw trimmed value of a key line
+    std::string text;   // as in the file, without line ending
+    std::string value;  // raw trimmed value of a key line
   };
+  using LinePos = std::list<Line>::iterator;
+  using KeyIndex = std::unordered_map<std::string, LinePos, FoldedHash, FoldedEqual>;
   struct Section {
     std::string name;
-    std::size_t header = 0;  // line index of the "[name]" line
-    NameIndex keys;  // key name -> line index
-    std::size_t lastKey = 0;  // line index of the last key (header when none)
+    KeyIndex keys;    // key name -> its line
+    LinePos lastKey;  // the last key line (the header line when none)
   };
 
   void rebuildIndex();
+  // Indexes one line that follows every line indexed so far in its section
+  // (the lines of one section stay in file order).
+  void indexLine(LinePos line);
   const Section* findSection(std::string_view section) const;
 
-  std::vector<Line> lines_;
+  std::list<Line> lines_;
   std::vector<Section> sections_;
   NameIndex sectionIndex_;  // section name -> index into sections_
+  int current_ = -1;        // while indexing: the section of the lines met
   std::string eol_ = "\n";
   bool bom_ = false;
   bool finalEol_ = true;

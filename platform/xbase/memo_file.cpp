@@ -1,5 +1,6 @@
 #include "platform/xbase/memo_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -53,7 +54,27 @@ uint32_t MemoFile::readNextFree() {
   if (next < firstBlock_)
     throw sys::Error("Memo file '" + fileName_ + "' is damaged: next free block " + std::to_string(next) +
                      " lies inside the header");
-  return next;
+  // A damaged pointer past the end would put the memo gigabytes out (a huge
+  // sparse file whose gap then reads as memos); the first block after the
+  // last one in use is where the next memo belongs.
+  knownSize_ = fileSize(fd_.get(), fileName_);
+  return std::min<uint64_t>(next, endBlock());
+}
+
+uint64_t MemoFile::endBlock() const {
+  return std::max<uint64_t>(firstBlock_, (uint64_t(knownSize_) + blockSize_ - 1) / blockSize_);
+}
+
+std::string MemoFile::checkHeader() {
+  unsigned char h[4];
+  knownSize_ = fileSize(fd_.get(), fileName_);
+  if (readAt(fd_.get(), h, 4, 0, fileName_) != 4) return "the file is shorter than its header";
+  const uint32_t next = be32(h);
+  if (next < firstBlock_) return "next free block " + std::to_string(next) + " lies inside the header";
+  if (next > endBlock())
+    return "next free block " + std::to_string(next) + " lies past the end of the file (block " +
+           std::to_string(endBlock()) + ")";
+  return {};
 }
 
 bool MemoFile::spanOf(uint32_t block, Span& span, std::string& fault) {

@@ -10,6 +10,8 @@
 // - Writing takes the allocation lock (byte 0, unless the file is held
 //   exclusively), re-reads next-free under it, writes the memo, then the
 //   header. A new value that fits the old blocks overwrites it in place.
+//   A next-free pointer past the end of the file is damage: new memos go
+//   to the end of the file instead (checkHeader() reports it).
 //   Empty text takes no block. The memo is written before the record that
 //   points at it, so a crash leaves at worst an unused block.
 // - New files use 64-byte blocks and hold only the header.
@@ -43,6 +45,8 @@ class MemoFile {
   void reset();
   // Faults of one pointer (empty: sound); never raises for damage.
   std::string checkPointer(uint32_t block);
+  // Faults of the header's next-free pointer (empty: sound); never raises.
+  std::string checkHeader();
 
  private:
   struct Span {
@@ -51,6 +55,8 @@ class MemoFile {
   };
   bool spanOf(uint32_t block, Span& span, std::string& fault);
   uint32_t readNextFree();
+  // The block just past the end of the file (never inside the header).
+  uint64_t endBlock() const;
   uint32_t blocksFor(uint64_t length) const {
     return uint32_t((8 + length + blockSize_ - 1) / blockSize_);
   }

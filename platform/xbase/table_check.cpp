@@ -54,6 +54,11 @@ std::vector<std::string> Table::check() {
   const uint32_t perChunk = std::max<uint32_t>(1, kChunkBytes / rl);
   std::string chunk(size_t(perChunk) * rl, ' ');
 
+  if (memo_) {
+    const std::string fault = memo_->checkHeader();
+    if (!fault.empty()) faults.push_back("Memo file '" + memo_->fileName() + "' is damaged: " + fault);
+  }
+
   // Rows: deletion flags, column values and memo pointers.
   size_t rowFaults = 0;
   auto rowFault = [&](const std::string& f) {

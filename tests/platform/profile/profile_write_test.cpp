@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/profile/document.h"
 #include "platform/profile/profile.h"
 #include "platform/system/error.h"
 #include "tests/platform/system/temp_dir.h"
@@ -145,6 +146,42 @@ TEST(ProfileWrite, UpdateMakesSeveralEditsAtOnce) {
     d.writeString("A", "three", "3");
   });
   EXPECT_EQ(readText(path), "[B]\nleft=over\ntwo=2\n[A]\none=1\nthree=3\n");
+}
+
+TEST(ProfileWrite, EditsInOneDocumentSeeEachOther) {
+  // Keys added to sections in the middle of the file are found by the next
+  // edits and reads of the same document, and the file keeps its order.
+  profile::Document d = profile::Document::parse("[A]\na1=1\n; end of A\n[B]\n[A]\ndup=first A only\n");
+  for (int i = 2; i <= 3; ++i) {
+    d.writeString("A", "a" + std::to_string(i), std::to_string(i));
+    d.writeString("b", "b" + std::to_string(i), std::to_string(i));
+    d.writeString("C", "c" + std::to_string(i), std::to_string(i));
+  }
+  d.writeString("a", "A2", "two");        // replaced in place, not added again
+  d.writeString("A", "[X]", "header-like");  // reads as a section header
+  d.writeString("X", "x", "in X");
+  d.eraseKey("B", "b2");
+  EXPECT_EQ(d.readString("A", "a2", ""), "two");
+  EXPECT_EQ(d.readString("C", "c3", ""), "3");
+  EXPECT_EQ(d.readString("X", "x", ""), "in X");
+  EXPECT_EQ(d.readString("A", "dup", "none"), "none") << "keys of a second [A] do not count";
+  EXPECT_EQ(d.text(),
+            "[A]\na1=1\na2=two\na3=3\n[X]=header-like\nx=in X\n; end of A\n[B]\nb3=3\n[A]\ndup=first A only\n"
+            "[C]\nc2=2\nc3=3\n");
+}
+
+TEST(ProfileWrite, ACopiedDocumentIsEditedOnItsOwn) {
+  const profile::Document original = profile::Document::parse("[S]\nk=1\n[T]\n");
+  profile::Document copy = original;
+  copy.writeString("S", "k", "2");
+  copy.writeString("S", "added", "3");
+  profile::Document assigned;
+  assigned = copy;
+  copy.writeString("T", "t", "4");
+  EXPECT_EQ(original.text(), "[S]\nk=1\n[T]\n");
+  EXPECT_EQ(assigned.text(), "[S]\nk=2\nadded=3\n[T]\n");
+  EXPECT_EQ(copy.text(), "[S]\nk=2\nadded=3\n[T]\nt=4\n");
+  EXPECT_EQ(assigned.readString("S", "added", ""), "3");
 }
 
 }  // namespace

@@ -142,6 +142,27 @@ TEST(DamagedMemo, LengthRunningPastTheEndIsAnError) {
   EXPECT_NE(e.find("Memo file 'ITEMS.FPT' is damaged"), std::string::npos) << e;
 }
 
+TEST(DamagedMemo, NextFreePastTheEndPutsNewMemosAtTheEndOfTheFile) {
+  TempDir dir;
+  makeTable(dir);
+  const long before = fileLength(dir.file("ITEMS.FPT"));
+  patchBytes(dir.file("ITEMS.FPT"), 0, std::string("\x40\x00\x00\x00", 4));  // block 2^30: 64 GB out
+  EXPECT_TRUE(mentions(checkTable(dir.path(), "ITEMS.DBF"), "lies past the end of the file"));
+  {
+    auto t = Cursor::open(dir.path(), "ITEMS.DBF");
+    t->insert();
+    t->setString("UNIQUE_ID", "ID4");
+    t->setString("NOTES", "note 4");
+    t->post();
+  }
+  EXPECT_EQ(fileLength(dir.file("ITEMS.FPT")), before + 64) << "one block added at the end";
+  auto t = Cursor::open(dir.path(), "ITEMS.DBF");
+  int n = 0;
+  for (t->first(); !t->eof(); t->next()) EXPECT_EQ(t->getString("NOTES"), "note " + std::to_string(++n));
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(checkTable(dir.path(), "ITEMS.DBF"), std::vector<std::string>{}) << "the header points at the end again";
+}
+
 struct IndexDamage {
   const char* name;
   std::function<void(const std::string& path)> damage;

@@ -148,6 +148,23 @@ TEST_F(AgentFileTest, ADamagedCountIsReportedNotExpanded) {
   }
 }
 
+TEST_F(AgentFileTest, AnAgentOfTheMostEntriesSavesAndReadsBack) {
+  // Every entry is a new key inserted in the middle of the file (six
+  // sections grow at once); each insert must not re-read the whole file.
+  const std::string path = dir.file("Big.agent");
+  AgentFile a = messageAgent(0, 0);
+  for (int i = 0; i < store::kMaxEntries; ++i) {
+    a.triggers.push_back({"X-H" + std::to_string(i), "contains", "v" + std::to_string(i)});
+    a.actions.push_back({"FORWARD TO", "to" + std::to_string(i) + "@example.com", ""});
+  }
+  store::writeAgentFile(path, a);
+  const AgentFile back = store::readAgentFile(path);
+  EXPECT_EQ(back.triggers, a.triggers);
+  EXPECT_EQ(back.actions, a.actions);
+  a.triggers.push_back({"one", "too", "many"});
+  EXPECT_THROW(store::writeAgentFile(path, a), sys::Error);
+}
+
 TEST_F(AgentFileTest, OtherTypesGetOnlyTheirType) {
   const std::string path = dir.file("t.agent");
   writeText(path, "; kept\n[MAIN]\nTriggerCount=1\n[HEADER]\nEntry1=Subject\n");
