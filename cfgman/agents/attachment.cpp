@@ -8,16 +8,11 @@ namespace cfgman {
 Attachment appendAttachment(xbase::Cursor& agents, const std::string& accountId,
                             const std::string& agentName) {
   const sys::DateTime when = sys::now();
-  agents.insert();
-  try {
+  agents.appendRow([&] {
     agents.setString("UNIQUE_ID", store::timeStampKey(when, agentName, 6));
     agents.setString("LINK_ID", accountId);
     agents.setString("AGENT", agentName);
-    agents.post();
-  } catch (...) {
-    if (agents.editing()) agents.cancel();
-    throw;
-  }
+  });
   return Attachment{agents.recno(), agents.getString("UNIQUE_ID")};
 }
 
