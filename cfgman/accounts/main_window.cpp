@@ -109,12 +109,11 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::buildAccountsTab() {
   auto* layout = new QVBoxLayout(TSaccounts);
-  toolbarAccounts = new QToolBar(TSaccounts);
-  btnNew = toolbarAccounts->addAction("New");
-  btnModify = toolbarAccounts->addAction("Modify");
-  btnDelete = toolbarAccounts->addAction("Delete");
-  styleTabToolbar(toolbarAccounts, btnNew, btnModify, btnDelete);
-  layout->addWidget(toolbarAccounts);
+  const TabToolbar bar = addTabToolbar(TSaccounts, layout);
+  toolbarAccounts = bar.bar;
+  btnNew = bar.newItem;
+  btnModify = bar.modifyItem;
+  btnDelete = bar.deleteItem;
 
   treeMain = new QTreeWidget(TSaccounts);
   treeMain->setObjectName("treeMain");

@@ -34,14 +34,11 @@ QAction* popupItem(QMenu* menu, const QString& caption, const QString& name) {
 void TfrmMain::buildAgentsTab() {
   agentListPause = [] { QThread::msleep(10); };
   auto* layout = new QVBoxLayout(TSagents);
-  toolbarAgents = new QToolBar(TSagents);
-  btnAgentsNew = toolbarAgents->addAction("New");
-  btnAgentsModify = toolbarAgents->addAction("Modify");
-  btnAgentsDelete = toolbarAgents->addAction("Delete");
-  styleTabToolbar(toolbarAgents, btnAgentsNew, btnAgentsModify, btnAgentsDelete);
-  btnAgentsModify->setEnabled(false);
-  btnAgentsDelete->setEnabled(false);
-  layout->addWidget(toolbarAgents);
+  const TabToolbar bar = addTabToolbar(TSagents, layout);
+  toolbarAgents = bar.bar;
+  btnAgentsNew = bar.newItem;
+  btnAgentsModify = bar.modifyItem;
+  btnAgentsDelete = bar.deleteItem;
 
   lstVAgents = new QTreeWidget(TSagents);
   lstVAgents->setObjectName("lstVAgents");

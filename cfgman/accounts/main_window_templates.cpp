@@ -19,17 +19,10 @@ namespace cfgman {
 
 void TfrmMain::buildTemplatesTab() {
   auto* layout = new QVBoxLayout(TStemplates);
-  auto* bar = new QToolBar(TStemplates);
-  btnARNew = bar->addAction("New");
-  btnARNew->setObjectName("btnARNew");
-  btnARModify = bar->addAction("Modify");
-  btnARModify->setObjectName("btnARModify");
-  btnARDelete = bar->addAction("Delete");
-  btnARDelete->setObjectName("btnARDelete");
-  styleTabToolbar(bar, btnARNew, btnARModify, btnARDelete);
-  btnARModify->setEnabled(false);
-  btnARDelete->setEnabled(false);
-  layout->addWidget(bar);
+  const TabToolbar bar = addTabToolbar(TStemplates, layout, "btnAR");
+  btnARNew = bar.newItem;
+  btnARModify = bar.modifyItem;
+  btnARDelete = bar.deleteItem;
   lstVTemplates = new QTreeWidget(TStemplates);
   lstVTemplates->setObjectName("lstVTemplates");
   lstVTemplates->setRootIsDecorated(false);
