@@ -274,12 +274,13 @@ TEST_F(AgentTestButtonTest, AnotherDatabaseFolderInTheSettingsDoesNotChangeTheAc
   const std::string other = store.root() + "/db2/";
   sys::forceDirectories(other);
   store::createStore(other);
-  auto nodes = xbase::Cursor::open(other, "NODES.DBF");
-  nodes->insert();
-  nodes->setString("UNIQUE_ID", "N9");
-  nodes->setString("NODE", "Elsewhere");
-  nodes->post();
-  nodes.reset();
+  {
+    auto nodes = xbase::Cursor::open(other, "NODES.DBF");
+    nodes->insert();
+    for (const auto& [column, value] : {std::pair{"UNIQUE_ID", "N9"}, std::pair{"NODE", "Elsewhere"}})
+      nodes->setString(column, value);
+    nodes->post();
+  }
   frm->DatabasePath = other;
   frm->treeMain->setCurrentItem(node({0, 0}));
   testInProperties("Orders", "order", {}, QString::fromStdString(messagePath()));
