@@ -37,7 +37,12 @@ agentrun::DryRunAccount treeAccount(const QTreeWidget* tree, const std::string& 
 }
 
 // What the dialogs' "Test..." buttons use: the account is read when a test
-// runs, so an unreadable table only matters to a test.
+// runs, so an unreadable table only matters to a test. It is read from the
+// folder of the window's open tables, whose record numbers the tree carries
+// (a database folder changed in the preferences only counts from the next
+// start).
+std::string tablesFolder(TfrmMain& w) { return w.tables().isOpen() ? w.tables().folder : w.DatabasePath; }
+
 AgentTestContext testContext(const QTreeWidget* tree, const std::string& databaseFolder, const QString& name) {
   AgentTestContext c;
   c.agentName = name;
@@ -52,7 +57,7 @@ void TfrmMain::A1Click() {
   PlaySoundEffect("newitem.wav");
   TfrmNewAgent wizard(this);
   wizard.entries().templatesPath = q(TemplatesPath);
-  wizard.entries().testContext = testContext(treeMain, DatabasePath, "(new agent)");
+  wizard.entries().testContext = testContext(treeMain, tablesFolder(*this), "(new agent)");
   wizard.entries().onCreateNew = [this] { MailMessageTemplate1Click(); };
   if (dialogs().runModal(wizard) != QDialog::Accepted) return;
   const std::string name = wizard.agentName().toStdString();
@@ -67,7 +72,7 @@ void TfrmMain::btnAgentsModifyClick() {
 
   TfrmAgentProperties dlg(this);
   dlg.entries().templatesPath = q(TemplatesPath);
-  dlg.entries().testContext = testContext(treeMain, DatabasePath, selected.first()->text(0));
+  dlg.entries().testContext = testContext(treeMain, tablesFolder(*this), selected.first()->text(0));
   dlg.entries().onCreateNew = [this] { MailMessageTemplate1Click(); };
   store::AgentFile agent;
   try {

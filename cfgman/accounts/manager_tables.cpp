@@ -24,6 +24,7 @@ void ManagerTables::open(const std::string& db) {
   TableNodes2 = openTable(db, "NODES.DBF");
   TableActions = openTable(db, "ACTIONS.DBF");
   TableAgentActions = openTable(db, "ACTIONS.DBF");
+  folder = db;
   link();
 }
 
@@ -58,6 +59,7 @@ void ManagerTables::close() {
   TableGroups.reset();
   TableGroups2.reset();
   TableOrgs.reset();
+  folder.clear();
 }
 
 }  // namespace cfgman

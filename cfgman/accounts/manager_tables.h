@@ -13,7 +13,9 @@
 //   TableAgentActions  ACTIONS.DBF   AGENT_ID       detail of TableAgents2.UNIQUE_ID
 // open() opens them shared in the fixed start-up order and raises sys::Error
 // (the engine's message) at the first table that cannot be opened; close()
-// closes them all. link() sets the orders and detail links again, after
+// closes them all. `folder` is the database folder they were opened from
+// (empty while closed): the window's tree and current rows belong to the
+// tables there, even after the settings name another folder. link() sets the orders and detail links again, after
 // cursors were closed and opened anew (a closed cursor leaves its details
 // following nothing).
 #pragma once
@@ -30,6 +32,7 @@ struct ManagerTables {
   Ptr TableOrgs, TableGroups, TableNodes, TableReceived, TablePending, TableSent, TableOut,
       TableRules, TableAgents, TableAgents2, TableGroups2, TableNodes2, TableActions,
       TableAgentActions;
+  std::string folder;
 
   void open(const std::string& databaseFolder);
   void link();

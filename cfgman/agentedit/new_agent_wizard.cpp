@@ -142,7 +142,7 @@ void TfrmNewAgent::MenuItem4Click() { entries_->removeSelectedActions(); }
 
 void TfrmNewAgent::btnTestClick() {
   AgentTestContext context = entries_->testContext;
-  if (!edtAgentName->text().isEmpty()) context.agentName = edtAgentName->text();
+  if (!agentName().isEmpty()) context.agentName = agentName();
   runAgentTest(this, entries_->agent(), context);
 }
 
@@ -154,12 +154,12 @@ bool TfrmNewAgent::EPWizardPage2DoneQuery() const { return lstVTriggers->topLeve
 
 bool TfrmNewAgent::EPWizardPage3DoneQuery() const { return lstVActions->topLevelItemCount() > 0; }
 
-bool TfrmNewAgent::EPWizardPage4DoneQuery() const { return !edtAgentName->text().isEmpty(); }
+bool TfrmNewAgent::EPWizardPage4DoneQuery() const { return !agentName().isEmpty(); }
 
 void TfrmNewAgent::edtAgentNameChange() { reask(PageName); }
 
 void TfrmNewAgent::EPWizard1FinishClick() {
-  if (!nameAllowed(edtAgentName->text())) return;
+  if (!nameAllowed(agentName())) return;
   QWizard::accept();
 }
 

@@ -31,7 +31,10 @@ class TfrmNewAgent : public QWizard {
   explicit TfrmNewAgent(QWidget* parent = nullptr);
   ~TfrmNewAgent() override;
 
-  QString agentName() const { return edtAgentName->text(); }
+  // The name without surrounding blanks: the attachment table drops trailing
+  // blanks, so a name ending in one would be attached under a name that has
+  // no file, and a name of blanks alone is no name.
+  QString agentName() const { return edtAgentName->text().trimmed(); }
   // A name the agent file can carry: no "?", "/" or "\".
   static bool nameAllowed(const QString& name);
 

@@ -21,6 +21,27 @@ void confirmMessagesPath(TfrmPref& pref, const std::string& previous) {
   dialogs().showMessage("Your messages path has been restored to the previous setting.");
 }
 
+// A folder box left empty (or holding only blanks, which the settings file
+// drops) would make the next start of both programs fail, since a folder
+// without a name can be neither created nor opened: that folder keeps its
+// previous setting, and the operator is told.
+void keepFoldersNotEmpty(TfrmPref& pref, const FolderPaths& previous) {
+  const struct {
+    QLineEdit* box;
+    const char* name;
+    const std::string& path;
+  } folders[] = {{pref.edtMessagesPath, "messages", previous.messages},
+                 {pref.edtAgentsPath, "agents", previous.agents},
+                 {pref.edtDatabases, "databases", previous.database},
+                 {pref.edtTemplates, "templates", previous.templates}};
+  for (const auto& f : folders) {
+    if (!f.box->text().trimmed().isEmpty()) continue;
+    f.box->setText(q(f.path));
+    dialogs().showMessage(QString("The %1 folder cannot be empty.  It has been restored to the previous setting.")
+                              .arg(f.name));
+  }
+}
+
 }  // namespace
 
 void fillPreferences(TfrmPref& pref, const dialup::TagRas& ras, const store::Settings& stored,
@@ -50,6 +71,7 @@ void storePreferences(TfrmPref& pref, dialup::TagRas& ras, FolderPaths& paths, c
   store::writeConnectMethod(connectMethodName(method), iniFile);
   if (method == ConnectMethod::Ras) store::writeRasService(ras.entryName(), iniFile);
 
+  keepFoldersNotEmpty(pref, paths);
   confirmMessagesPath(pref, paths.messages);
   store::Settings folders;
   folders.messagesFolder = text(pref.edtMessagesPath);

@@ -6,7 +6,9 @@
 //      to the operator with the component's message and leaves no entry;
 //   2. [Connect] Method after the checked button;
 //   3. with dial-up checked, [RAS] Service with the entry as it now stands;
-//   4. when the messages box differs from the messages path the dialog was
+//   4. a folder box left empty (or blank) gets its previous folder back, and
+//      the operator is told: an empty folder would stop the next start;
+//      then, when the messages box differs from the messages path the dialog was
 //      filled with, the operator is asked to confirm it; any answer but Yes
 //      puts the old path back into the box and says so;
 //   5. [Folders] Messages, Agents, DataBase and Templates from the boxes,

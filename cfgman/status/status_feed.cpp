@@ -12,6 +12,10 @@ QString nowText() { return QString::fromStdString(sys::nowText()); }
 
 }  // namespace
 
+void StatusFeed::setStatusWindow(TfrmStatus* w) { status_ = w; }
+
+TfrmStatus* StatusFeed::statusWindow() const { return status_.data(); }
+
 void StatusFeed::SendtoLog(const QString& text, int /*level*/) {
   if (onStatusText) onStatusText(text);
   if (!status_) return;

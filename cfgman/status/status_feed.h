@@ -9,6 +9,7 @@
 // and marks it to open expanded next time).
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <string>
@@ -19,9 +20,11 @@ class TfrmStatus;
 
 class StatusFeed {
  public:
-  // The status window; nullptr until it is created. Not owned.
-  void setStatusWindow(TfrmStatus* w) { status_ = w; }
-  TfrmStatus* statusWindow() const { return status_; }
+  // The status window; nullptr until it is created, and again once it is
+  // destroyed (it may go before the main window at the program's end). Not
+  // owned.
+  void setStatusWindow(TfrmStatus* w);
+  TfrmStatus* statusWindow() const;
 
   // The level is accepted and not used.
   void SendtoLog(const QString& text, int level = 0);
@@ -32,7 +35,7 @@ class StatusFeed {
   std::function<void(const QString&)> onStatusText;
 
  private:
-  TfrmStatus* status_ = nullptr;
+  QPointer<TfrmStatus> status_;
   int errorCount_ = 0;
 };
 

@@ -267,6 +267,27 @@ TEST_F(AgentTestButtonTest, TheAccountIsTheOneOfTheTreesCurrentNode) {
   }
 }
 
+TEST_F(AgentTestButtonTest, AnotherDatabaseFolderInTheSettingsDoesNotChangeTheAccount) {
+  // The preferences have named another database folder, whose NODES.DBF
+  // holds another account at the same record number; the tree still shows
+  // the tables opened at start.
+  const std::string other = store.root() + "/db2/";
+  sys::forceDirectories(other);
+  store::createStore(other);
+  {
+    auto nodes = xbase::Cursor::open(other, "NODES.DBF");
+    nodes->insert();
+    for (const auto& [column, value] : {std::pair{"UNIQUE_ID", "N9"}, std::pair{"NODE", "Elsewhere"}})
+      nodes->setString(column, value);
+    nodes->post();
+  }
+  frm->DatabasePath = other;
+  frm->treeMain->setCurrentItem(node({0, 0}));
+  testInProperties("Orders", "order", {}, QString::fromStdString(messagePath()));
+  ASSERT_EQ(shown.windows, 1);
+  expectLines(shown.report, {kAccountOne, "         -- Acme Support\n"});
+}
+
 TEST_F(AgentTestButtonTest, UnreadableInputsShowTheirErrorInTheWindow) {
   struct Case {
     const char* name;

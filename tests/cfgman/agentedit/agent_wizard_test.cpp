@@ -349,6 +349,22 @@ TEST_F(A1ClickTest, ANewAgentOverAnOlderOneLeavesItsHigherEntries) {
   EXPECT_EQ(a.actions[0].keyword, "FORWARD TO");
 }
 
+TEST_F(A1ClickTest, BlanksAroundTheNameAreNotPartOfIt) {
+  struct Case {
+    const char* typed;
+    const char* file;  // nullptr: Finish stays off and nothing is written
+  };
+  const Case cases[] = {{"  Boss mail  ", "Boss mail.agent"}, {"   ", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.typed + "'");
+    scriptWizard(c.typed);
+    frm->A1Click();
+    const std::vector<std::string> files = sys::listFiles(store.root() + "/agents/", "*");
+    EXPECT_EQ(files, c.file ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+    for (const std::string& f : files) sys::deleteFile(store.root() + "/agents/" + f);
+  }
+}
+
 TEST_F(A1ClickTest, CancelOrARefusedNameWritesNothing) {
   struct Case {
     const char* name;

@@ -188,6 +188,40 @@ TEST_F(PreferencesTest, TheMessagesPathQuestionDecidesWhichPathIsStored) {
   }
 }
 
+TEST_F(PreferencesTest, AnEmptiedFolderBoxKeepsItsFolderAndTheRestIsStored) {
+  struct Case {
+    const char* key;
+    QLineEdit* TfrmPref::*box;
+    std::string TfrmMain::*path;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"Messages", &TfrmPref::edtMessagesPath, &TfrmMain::MessagesPath, "messages"},
+      {"Agents", &TfrmPref::edtAgentsPath, &TfrmMain::AgentsPath, "agents"},
+      {"DataBase", &TfrmPref::edtDatabases, &TfrmMain::DatabasePath, "databases"},
+      {"Templates", &TfrmPref::edtTemplates, &TfrmMain::TemplatesPath, "templates"},
+  };
+  start();
+  for (const Case& c : cases) {
+    for (const char* typed : {"", "   "}) {
+      SCOPED_TRACE(std::string(c.key) + " '" + typed + "'");
+      dialogs.asked.clear();
+      const std::string before = (*frm).*c.path;
+      run([&](TfrmPref& p) {
+        (p.*c.box)->setText(typed);
+        p.chkDisableSounds->setChecked(true);
+      });
+      EXPECT_EQ(dialogs.asked, QStringList{QString("message|The %1 folder cannot be empty.  It has been restored to "
+                                                   "the previous setting.")
+                                               .arg(c.message)});
+      EXPECT_EQ(ini("Folders", c.key), before);
+      EXPECT_EQ((*frm).*c.path, before);
+      EXPECT_EQ(ini("Misc", "SoundsDisabled"), "1") << "the other settings are stored all the same";
+      profile::writeBool(store.ini(), "Misc", "SoundsDisabled", false);
+    }
+  }
+}
+
 TEST_F(PreferencesTest, CancelStoresNothing) {
   start();
   const std::string before = kxtest::readFileBytes(store.ini());

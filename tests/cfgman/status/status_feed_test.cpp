@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../support/cfgman_app.h"
 #include "../support/scripted_dialogs.h"
 #include "cfgman/status/status_feed.h"
@@ -62,7 +64,7 @@ TEST_F(FeedTest, TwoErrorsCountAndStackNewestOnTop) {
   EXPECT_TRUE(dialogs.asked.isEmpty());
 }
 
-TEST(FeedWithoutWindow, ErrorBeforeWindowIsAMessageBoxAndStillCounts) {
+TEST(FeedWithoutWindow, ErrorBeforeOrAfterTheWindowIsAMessageBoxAndStillCounts) {
   app();
   ScriptedDialogs dialogs;
   sys::HookRecorder hooks;
@@ -71,11 +73,18 @@ TEST(FeedWithoutWindow, ErrorBeforeWindowIsAMessageBoxAndStillCounts) {
   feed.AppException("Unable to open settings");
   EXPECT_EQ(dialogs.asked, QStringList{"message|Unable to open settings"});
   EXPECT_TRUE(hooks.events.empty());
-  TfrmStatus w;
-  feed.setStatusWindow(&w);
+  auto w = std::make_unique<TfrmStatus>();
+  feed.setStatusWindow(w.get());
   feed.AppException("later");
-  EXPECT_EQ(w.lblNumErrors->text(), "2");
-  EXPECT_EQ(w.logLines().size(), 1);
+  EXPECT_EQ(w->lblNumErrors->text(), "2");
+  EXPECT_EQ(w->logLines().size(), 1);
+  // At the program's end the status window goes before the main window.
+  w.reset();
+  dialogs.asked.clear();
+  feed.SendtoLog("closing", 0);
+  feed.AppException("Unable to write to karvix.ini");
+  EXPECT_EQ(dialogs.asked, QStringList{"message|Unable to write to karvix.ini"});
+  EXPECT_EQ(feed.errorCount(), 3);
 }
 
 class Thrower : public QObject {
