@@ -167,6 +167,14 @@ void TfrmMain::mnuAttachClick() {
   // OK with no entry chosen attaches nothing.
   const std::optional<QString> agent = picker.selectedAgent();
   if (!agent) return;
+  // The attachment's column would cut a longer name, and the processor would
+  // then look for an agent file that does not exist: the agent would never run.
+  if (!fitsAttachment(agent->toStdString())) {
+    dialogs().showMessage(QString("Unable to attach agent: its name is longer than %1 characters. "
+                                  "Rename it and attach it again.")
+                              .arg(kAgentColumnWidth));
+    return;
+  }
 
   // The account's row is read again: another program may have deleted it
   // since it was selected, and a row linked to no account would never run.

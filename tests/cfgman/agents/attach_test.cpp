@@ -50,15 +50,20 @@ TEST_F(AttachTest, EachAttachAddsARowAndANodeWithATimeStampKey) {
   EXPECT_EQ(children(accountNode(1)), QStringList{"archive"});
 }
 
-TEST_F(AttachTest, TheAgentColumnCutsALongNameUntilTheTreeIsRebuilt) {
-  const QString longName(120, 'L');
-  agentFile(longName.toStdString() + ".agent");
-  attach(0, longName);
-  EXPECT_EQ(pythonRows("Agents.dbf", "UNIQUE_ID,AGENT"),
-            "20261213093005LLLLLL|" + std::string(99, 'L') + "\n");
-  EXPECT_EQ(children(accountNode(0)), QStringList{longName});
+TEST_F(AttachTest, ANameLongerThanTheAgentColumnIsRefusedSoNoAttachmentNamesAMissingFile) {
+  // 99 bytes fit the column; 100 would be cut, and the cut name names no file.
+  const QString fits(99, 'L'), tooLong(100, 'L');
+  agentFile(fits.toStdString() + ".agent");
+  agentFile(tooLong.toStdString() + ".agent");
+  attach(0, tooLong);
+  EXPECT_EQ(dialogs.asked, QStringList{"message|Unable to attach agent: its name is longer than 99 characters. "
+                                       "Rename it and attach it again."});
+  EXPECT_EQ(pythonRows("Agents.dbf", "AGENT"), "");
+  EXPECT_EQ(accountNode(0)->childCount(), 0);
+  attach(0, fits);
+  EXPECT_EQ(pythonRows("Agents.dbf", "UNIQUE_ID,AGENT"), "20261213093005LLLLLL|" + fits.toStdString() + "\n");
   frm->populateGroups();
-  EXPECT_EQ(children(accountNode(0)), QStringList{QString(99, 'L')});
+  EXPECT_EQ(children(accountNode(0)), QStringList{fits});
 }
 
 TEST_F(AttachTest, CancelOrOkWithNothingChosenAttachesNothing) {
