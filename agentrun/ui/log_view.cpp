@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -15,12 +16,16 @@ namespace agentrun {
 namespace {
 constexpr int kMargin = 3;           // pixels left of the text
 constexpr int kMeasuredOnReset = 2000;  // rows measured for the scroll width
+constexpr int kInsertedShowMs = 25;
 }  // namespace
 
 LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
+  insertedShow_.setSingleShot(true);
+  insertedShow_.setInterval(kInsertedShowMs);
+  connect(&insertedShow_, &QTimer::timeout, this, &LogView::showInserted);
   measure();
 }
 
@@ -34,7 +39,10 @@ void LogView::setModel(QAbstractItemModel* model) {
             });
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { modelReset(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { modelReset(); });
-    connect(model_, &QAbstractItemModel::dataChanged, viewport(), [this] { viewport()->update(); });
+    // A changed row is shown with the inserted ones.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+      if (!insertedShow_.isActive()) insertedShow_.start();
+    });
   }
   modelReset();
 }
@@ -64,11 +72,25 @@ void LogView::rowsInserted(int first, int last) {
   QScrollBar* v = verticalScrollBar();
   const bool atTop = v->value() == 0;
   const int keep = v->value();
-  updateScrollBars();
-  // Rows inserted above what is in sight push it down: follow it, unless the
-  // operator is looking at the newest lines.
-  if (!atTop && first <= keep) v->setValue(keep + added);
+  {
+    // Every range change of the bar would relay out the scroll area (a
+    // queued step per change) and repaint the bar: both wait for
+    // showInserted.
+    v->setUpdatesEnabled(false);
+    const QSignalBlocker quiet(v);
+    updateScrollBars();
+    // Rows inserted above what is in sight push it down: follow it, unless
+    // the operator is looking at the newest lines.
+    if (!atTop && first <= keep) v->setValue(keep + added);
+  }
   for (int r = first; r <= last && r < first + 8; ++r) widen(r);
+  if (!insertedShow_.isActive()) insertedShow_.start();
+}
+
+void LogView::showInserted() {
+  QScrollBar* v = verticalScrollBar();
+  v->setUpdatesEnabled(true);
+  Q_EMIT v->rangeChanged(v->minimum(), v->maximum());  // shown or hidden as the rows need
   viewport()->update();
 }
 

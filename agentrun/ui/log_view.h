@@ -14,11 +14,16 @@
 //   the pop-up's "&Copy" put the selected lines on the clipboard, newest
 //   first, one per line; Ctrl+A and "Select &All" select every row. Selected
 //   rows stay selected while rows are inserted above them.
+// - Inserted and changed rows are shown together, at most once every 25 ms:
+//   the scroll bar's range and place change at once but quietly (no relayout
+//   of the scroll area, no repaint), so a pass that logs many lines a second
+//   does not lay out and repaint the window for each one.
 #pragma once
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTimer>
 
 namespace agentrun {
 
@@ -38,6 +43,8 @@ class LogView : public QAbstractScrollArea {
   QString selectedText() const;
   void selectAll();
   void copy() const;
+  // How long inserted rows wait to be shown with the rows after them.
+  void setInsertedShowDelay(int ms) { insertedShow_.setInterval(ms); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -65,6 +72,8 @@ class LogView : public QAbstractScrollArea {
   QPointer<QAbstractItemModel> model_;
   int rowHeight_ = 16;
   int widest_ = 0;  // widest line measured so far, in pixels
+  QTimer insertedShow_;
+  void showInserted();
   long long anchorId_ = -1, currentId_ = -1;
 };
 

@@ -60,6 +60,41 @@ TEST_F(LogViewTest, NewLinesShowAtTheTopUnlessTheOperatorScrolledDown) {
   EXPECT_EQ(view->verticalScrollBar()->maximum() + view->verticalScrollBar()->pageStep(), 106);
 }
 
+// Counts the paint events a widget gets.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(LogViewTest, RowsLoggedInABurstArePaintedTogetherWithTheirScrollBar) {
+  log.add(20);
+  QCoreApplication::processEvents();
+  view->setInsertedShowDelay(60000);  // the burst below ends long before
+  PaintCount rows, bar;
+  view->viewport()->installEventFilter(&rows);
+  view->verticalScrollBar()->installEventFilter(&bar);
+  // A busy pass: a line, then pending window events, 200 times.
+  for (int i = 0; i < 200; ++i) {
+    log.add();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(rows.paints, 0);
+  EXPECT_EQ(bar.paints, 0);
+  // Range and place are right at once all the same.
+  EXPECT_EQ(view->topRow(), 0);
+  EXPECT_EQ(view->verticalScrollBar()->maximum() + view->verticalScrollBar()->pageStep(), 220);
+  // Once the wait is over, rows and bar are painted.
+  view->setInsertedShowDelay(0);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_GE(rows.paints, 1);
+  EXPECT_GE(bar.paints, 1);
+  EXPECT_LE(rows.paints + bar.paints, 4);
+}
+
 TEST_F(LogViewTest, SelectionFollowsItsLinesAndCopiesNewestFirst) {
   log.add(20);  // row 0 = "line 19"
   const int y2 = 2 * view->rowHeight() + 1, y4 = 4 * view->rowHeight() + 1;
