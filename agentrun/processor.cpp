@@ -71,7 +71,15 @@ bool Processor::startUp(const std::string& firstArgument, const std::function<vo
     sys::forceDirectories(agentsFolder_);
     if (stateChanged) stateChanged();
 
-    repairIndexes();
+    // The indexes are checked in full only after a run that did not end
+    // cleanly: the check reads every row and every tag of the two tables.
+    const std::string mark = runningMarkPath();
+    if (sys::fileExists(mark)) repairIndexes();
+    try {
+      sys::writeFileAtomic(mark, "");
+    } catch (const std::exception&) {
+      // An unusable database folder is reported by the opening below.
+    }
     DM.open(databaseFolder_);
     completeIndexes();
 
@@ -136,6 +144,13 @@ void Processor::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
   DM.close();
+  if (!databaseFolder_.empty()) {
+    try {
+      sys::deleteFile(runningMarkPath());
+    } catch (const std::exception&) {
+      // Kept, the next start checks the indexes once more.
+    }
+  }
   try {
     // A start-up that stopped early never loaded the log of earlier runs:
     // keep it below this run's lines instead of overwriting it.
@@ -145,6 +160,8 @@ void Processor::shutDown() {
     // Nothing left to report to at exit.
   }
 }
+
+std::string Processor::runningMarkPath() const { return databaseFolder_ + kRunningMark; }
 
 void Processor::repairIndexes() {
   // A run stopped in the middle of an index change (a node split spans

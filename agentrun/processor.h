@@ -131,6 +131,11 @@ class Processor {
   // faulty at start (a run stopped half-way through an index change); logs
   // what it did, or why it could not.
   void repairIndexes();
+  // An empty file in the database folder while a run has the tables open;
+  // one left behind by a run that was stopped makes the next start check
+  // the indexes in full (repairIndexes).
+  static constexpr const char* kRunningMark = "agentrun.running";
+  std::string runningMarkPath() const;
   // Adds to the indexes of the received and actions tables the last rows a
   // stopped run wrote but did not index; each one is logged.
   void completeIndexes();

@@ -55,6 +55,8 @@ TEST_P(BadStore, ReportedNamingTheFileAndNothingIsLost) {
     }
   }
   c.apply(db);
+  // The damage is what a run that was stopped leaves behind, with its mark.
+  writeWhole(db + "agentrun.running", "");
 
   kxtest::CommandResult check = runProgram("karvix-db", {"check", db});
   EXPECT_EQ(check.code, 1) << check.output;

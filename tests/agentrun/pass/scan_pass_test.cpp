@@ -236,6 +236,31 @@ TEST_F(PassFixture, ARowThatCannotBeFilledLeavesNothingBehind) {
 // next start mends the index (the account's received list shows the row
 // again) and says so; it rebuilds the index when it has the table to itself,
 // and otherwise adds the row to the tags it is missing from.
+TEST_F(PassFixture, OnlyAStartAfterAStoppedRunChecksTheIndexesInFull) {
+  const std::string mark = db + "agentrun.running";
+  addAccount("ACME1");
+  start();
+  EXPECT_TRUE(fs::exists(mark));  // the tables are open
+  processor.reset();
+  EXPECT_FALSE(fs::exists(mark));  // ended cleanly
+  // A tag broken by hand: a clean start does not read every row to find it,
+  // a start after a stopped run does, and rebuilds the index.
+  xbase::Cursor::open(db, "RECEIVED.DBF", xbase::OpenMode::Exclusive)->reindex({});
+  auto rebuilt = [&] {
+    const Lines log = logTexts();
+    return std::count_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.rfind(" The index of RECEIVED.DBF was rebuilt", 0) == 0;
+    });
+  };
+  start();
+  EXPECT_EQ(rebuilt(), 0);
+  processor.reset();
+  writeWhole(mark, "");
+  start();
+  EXPECT_EQ(rebuilt(), 1);
+  EXPECT_TRUE(xbase::checkTable(db, "RECEIVED.DBF").empty());
+}
+
 TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
   struct Case {
     bool tableInUse;  // another program has the table open
@@ -265,6 +290,8 @@ TEST_F(PassFixture, ARowAStoppedRunLeftOutOfTheIndexIsAddedAtStart) {
       file.replace(header + length, 1, row + "\x1A");
       file[4] = 2;
       writeWhole(path, file);
+      // A stopped run leaves its mark: the next start checks the indexes.
+      writeWhole(db + "agentrun.running", "");
     }
     ASSERT_FALSE(xbase::checkTable(db, "RECEIVED.DBF").empty());
 
