@@ -25,7 +25,7 @@ bool isUnfinishedCopy(const std::string& name) {
 }  // namespace
 
 void Processor::removeUnfinishedCopies(const std::string& inFolder) {
-  if (!sweptInFolders_.insert(inFolder).second) return;
+  if (!afterStoppedRun_ || !sweptInFolders_.insert(inFolder).second) return;
   for (const std::string& name : sys::listFiles(inFolder, "*")) {
     if (!isUnfinishedCopy(name)) continue;
     try {

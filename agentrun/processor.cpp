@@ -71,17 +71,19 @@ bool Processor::startUp(const std::string& firstArgument, const std::function<vo
     sys::forceDirectories(agentsFolder_);
     if (stateChanged) stateChanged();
 
-    // The indexes are checked in full only after a run that did not end
-    // cleanly: the check reads every row and every tag of the two tables.
+    // What a run that did not end cleanly may have left half done is looked
+    // for only then: the full index check reads every row and tag of the
+    // two tables, and the In folders are swept as they are first filed into.
     const std::string mark = runningMarkPath();
-    if (sys::fileExists(mark)) repairIndexes();
+    afterStoppedRun_ = sys::fileExists(mark);
+    if (afterStoppedRun_) repairIndexes();
     try {
       sys::writeFileAtomic(mark, "");
     } catch (const std::exception&) {
       // An unusable database folder is reported by the opening below.
     }
     DM.open(databaseFolder_);
-    completeIndexes();
+    if (afterStoppedRun_) completeIndexes();
 
     const bool single = selectsSinglePass(firstArgument);
     if (single && singlePass) singlePass();

@@ -124,8 +124,8 @@ class Processor {
   bool isKnownBad(const std::string& path) const;
   void rememberBad(const std::string& path);
   // Removes the unfinished copies ("<name>.eml.tmpXXXXXX") that a run
-  // stopped during filing left in an In folder; once per folder and run,
-  // before the first message is filed there.
+  // stopped during filing left in an In folder; after such a run only, once
+  // per folder, before the first message is filed there.
   void removeUnfinishedCopies(const std::string& inFolder);
   // Rebuilds the index of the received or actions table when it is found
   // faulty at start (a run stopped half-way through an index change); logs
@@ -137,7 +137,8 @@ class Processor {
   static constexpr const char* kRunningMark = "agentrun.running";
   std::string runningMarkPath() const;
   // Adds to the indexes of the received and actions tables the last rows a
-  // stopped run wrote but did not index; each one is logged.
+  // stopped run wrote but did not index; each one is logged. After such a
+  // run only.
   void completeIndexes();
   static constexpr uint32_t kRowsCheckedAtStart = 16;
 
@@ -154,6 +155,7 @@ class Processor {
   std::string currentAccountKey_;
   std::set<std::tuple<std::string, long long, long long>> badFiles_;  // path, size, mtime
   std::set<std::string> sweptInFolders_;
+  bool afterStoppedRun_ = false;  // the running mark was found at start
 };
 
 }  // namespace agentrun

@@ -168,8 +168,8 @@ TEST_F(PassFixture, AnExistingInCopyIsReplaced) {
 }
 
 // A run stopped while copying into In leaves the copy's temporary file
-// ("<name>.tmpXXXXXX") there; the next filing into that folder removes such
-// files and nothing else.
+// ("<name>.tmpXXXXXX") there, and its running mark; the next filing into that
+// folder removes such files and nothing else.
 TEST_F(PassFixture, UnfinishedCopiesInTheInFolderAreRemovedBeforeFiling) {
   struct Case {
     const char* name;
@@ -182,6 +182,7 @@ TEST_F(PassFixture, UnfinishedCopiesInTheInFolderAreRemovedBeforeFiling) {
   };
   addAccount("ACME1");
   for (const Case& c : cases) writeWhole(filed("ACME1", c.name), c.name);
+  writeWhole(db + "agentrun.running", "");  // the mark of the stopped run
   dropMessage("ACME1", "z.eml", message("Order"));
   Processor& p = start();
   p.AgentsMain();
