@@ -286,18 +286,23 @@ void TfrmMain::PlaySoundEffect(const QString& fileName) {
   sys::playSound(sys::programFolder() + fileName.toStdString());
 }
 
+QTreeWidgetItem* TfrmMain::makeNode(const TreeItem& t, const QIcon& icon) {
+  auto* node = new QTreeWidgetItem;
+  node->setText(0, q(t.caption));
+  node->setIcon(0, icon);
+  node->setData(0, KindRole, static_cast<int>(t.kind));
+  node->setData(0, RecnoRole, static_cast<qulonglong>(t.recno));
+  if (t.kind != NodeKind::Root) node->setData(0, CaptionRole, q(t.caption));
+  if (captionEditable(t.kind)) node->setFlags(node->flags() | Qt::ItemIsEditable);
+  return node;
+}
+
 // Builds the item of `t` and its subtree outside any view (no model
 // notifications per item); the folders are collected to be expanded once
 // the tree is in the view.
 QTreeWidgetItem* TfrmMain::makeNodes(const TreeItem& t, const QHash<int, QIcon>& icons,
                                      QList<QTreeWidgetItem*>& folders) {
-  auto* node = new QTreeWidgetItem;
-  node->setText(0, q(t.caption));
-  node->setIcon(0, icons.value(static_cast<int>(t.kind)));
-  node->setData(0, KindRole, static_cast<int>(t.kind));
-  node->setData(0, RecnoRole, static_cast<qulonglong>(t.recno));
-  if (t.kind != NodeKind::Root) node->setData(0, CaptionRole, q(t.caption));
-  if (captionEditable(t.kind)) node->setFlags(node->flags() | Qt::ItemIsEditable);
+  QTreeWidgetItem* node = makeNode(t, icons.value(static_cast<int>(t.kind)));
   if (t.kind == NodeKind::Folder) folders.push_back(node);
   QList<QTreeWidgetItem*> children;
   children.reserve(static_cast<qsizetype>(t.children.size()));

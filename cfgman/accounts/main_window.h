@@ -205,6 +205,9 @@ class TfrmMain : public QMainWindow {
   void connectMaintenanceArea();
   void connectPreferencesArea();
   void setSelectionCommands(std::optional<NodeKind> kind);
+  // One tree node showing `item` (its caption, kind, record number), made
+  // outside any view; makeNodes adds its subtree.
+  QTreeWidgetItem* makeNode(const TreeItem& item, const QIcon& icon);
   QTreeWidgetItem* makeNodes(const TreeItem& item, const QHash<int, QIcon>& icons,
                              QList<QTreeWidgetItem*>& folders);
   void loadHistory();

@@ -189,10 +189,8 @@ void TfrmMain::mnuAttachClick() {
   QTreeWidgetItem* parent = treeMain->currentItem();
   if (kindOf(parent) == NodeKind::Account &&
       parent->data(0, RecnoRole).toULongLong() == account.recno()) {
-    auto* node = new QTreeWidgetItem(parent, {*agent});
-    node->setIcon(0, treeIcon(NodeKind::Agent));
-    node->setData(0, KindRole, static_cast<int>(NodeKind::Agent));
-    node->setData(0, RecnoRole, static_cast<qulonglong>(row.recno));
+    parent->addChild(
+        makeNode({NodeKind::Agent, agent->toStdString(), row.recno, {}}, treeIcon(NodeKind::Agent)));
   } else {
     populateGroups();
   }
