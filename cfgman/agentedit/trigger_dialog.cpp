@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "cfgman/status/ok_cancel.h"
+
 namespace cfgman {
 namespace {
 
@@ -82,14 +84,9 @@ TfrmTrigger::TfrmTrigger(QWidget* parent) : QDialog(parent) {
   cl->addWidget(lblSentence);
   layout->addWidget(current);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  const OkCancel buttons = addOkCancel(this, layout);
+  btnOK = buttons.ok;
+  btnCancel = buttons.cancel;
 
   cmbHeader->setCurrentText("Subject");
   cmbCondition->setCurrentText("contains");
@@ -98,8 +95,6 @@ TfrmTrigger::TfrmTrigger(QWidget* parent) : QDialog(parent) {
   connect(cmbHeader, &QComboBox::currentIndexChanged, this, &TfrmTrigger::cmbHeaderChange);
   connect(cmbCondition, &QComboBox::currentIndexChanged, this, &TfrmTrigger::cmbConditionChange);
   connect(memoValue, &QLineEdit::textChanged, this, &TfrmTrigger::memoValueChange);
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmTrigger::loadTrigger(const store::Trigger& t) {

@@ -1,8 +1,8 @@
 // Widget helpers shared by the account properties tabs and the restriction
 // dialogs: bold and wrapped labels, the "Quick Tip:" panel with its lines
 // of advice, a one-column list whose items carry a record number (in
-// RecnoRole) beside a column of buttons, and the OK (default) / Cancel row
-// that accepts or rejects its dialog.
+// RecnoRole) beside a column of buttons; and the OK / Cancel row of
+// cfgman/status/ok_cancel.h.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+
+#include "cfgman/status/ok_cancel.h"
 
 class QBoxLayout;
 
@@ -36,10 +38,5 @@ QTreeWidget* recordList(QWidget* parent, QBoxLayout* layout, const char* name,
 void addRecordItem(QTreeWidget* list, const std::string& caption, uint32_t recno);
 uint32_t selectedRecno(const QTreeWidget* list);
 
-struct OkCancel {
-  QPushButton* ok;
-  QPushButton* cancel;
-};
-OkCancel addOkCancel(QDialog* dialog, QBoxLayout* layout);
 
 }  // namespace cfgman

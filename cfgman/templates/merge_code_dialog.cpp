@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <iterator>
 
+#include "cfgman/status/ok_cancel.h"
+
 namespace cfgman {
 namespace {
 
@@ -84,16 +86,11 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblValue);
   layout->addWidget(edtValue);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
+  const OkCancel buttons = addOkCancel(this, layout);
+  btnOK = buttons.ok;
   btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);  // Esc rejects a dialog
+  btnCancel = buttons.cancel;
   btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
 
   connect(lstVCatagory, &QListWidget::itemSelectionChanged, this,
           &TfrmUpdateField::lstVCatagoryChange);
@@ -101,8 +98,6 @@ TfrmUpdateField::TfrmUpdateField(QWidget* parent) : QDialog(parent) {
   connect(lstVPos, &QTreeWidget::itemDoubleClicked, this, &TfrmUpdateField::lstVPosDblClick);
   connect(lstVPos2, &QTreeWidget::itemClicked, this, &TfrmUpdateField::lstVPos2Click);
   connect(lstVPos2, &QTreeWidget::itemDoubleClicked, this, &TfrmUpdateField::lstVPos2DblClick);
-  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Created for one insertion: it opens as it is shown.
   FormShow();
 }
