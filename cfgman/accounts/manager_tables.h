@@ -15,9 +15,9 @@
 // (the engine's message) at the first table that cannot be opened; close()
 // closes them all. `folder` is the database folder they were opened from
 // (empty while closed): the window's tree and current rows belong to the
-// tables there, even after the settings name another folder. link() sets the orders and detail links again, after
-// cursors were closed and opened anew (a closed cursor leaves its details
-// following nothing).
+// tables there, even after the settings name another folder. link() sets
+// the orders and detail links again, after cursors were closed and opened
+// anew (a closed cursor leaves its details following nothing).
 #pragma once
 
 #include <memory>

@@ -49,10 +49,10 @@ const std::vector<MaintenanceTable>& compressOrder() {
 void maintainTable(ManagerTables& tables, const MaintenanceTable& m,
                    const std::function<void(xbase::Cursor&)>& work) {
   // The table is opened again where the window found it at start (the
-  // database folder of the settings may have changed since).
-  const xbase::Cursor& current = *(tables.*m.working);
-  const std::string file = current.fileName();
-  const std::string folder = current.path().substr(0, current.path().size() - file.size());
+  // database folder of the settings may have changed since), under the
+  // spelling its file has there.
+  const std::string folder = tables.folder;
+  const std::string file = (tables.*m.working)->fileName();
   for (MaintenanceTable::Slot s : m.others) (tables.*s).reset();
   (tables.*m.working).reset();
   try {
