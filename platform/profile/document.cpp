@@ -87,28 +87,29 @@ Document Document::parse(std::string_view text) {
 void Document::rebuildIndex() {
   sections_.clear();
   sectionIndex_.clear();
-  current_ = -1;
-  for (auto it = lines_.begin(); it != lines_.end(); ++it) indexLine(it);
+  int section = -1;
+  for (auto it = lines_.begin(); it != lines_.end(); ++it) section = indexLine(it, section);
 }
 
-void Document::indexLine(LinePos line) {
+int Document::indexLine(LinePos line, int section) {
   line->value.clear();
   std::string_view name;
   if (sectionName(line->text, name)) {
-    current_ = static_cast<int>(sections_.size());
+    section = static_cast<int>(sections_.size());
     sections_.push_back(Section{std::string(name), {}, line});
-    sectionIndex_.emplace(std::string(name), static_cast<std::size_t>(current_));  // first one counts
-    return;
+    sectionIndex_.emplace(std::string(name), static_cast<std::size_t>(section));  // first one counts
+    return section;
   }
   const std::string_view t = trimBlanks(line->text);
-  if (t.empty() || isComment(t) || current_ < 0) return;
+  if (t.empty() || isComment(t) || section < 0) return section;
   const auto eq = t.find('=');
   const std::string_view key = trimBlanks(eq == std::string_view::npos ? t : t.substr(0, eq));
-  if (key.empty()) return;
+  if (key.empty()) return section;
   if (eq != std::string_view::npos) line->value = std::string(trimBlanks(t.substr(eq + 1)));
-  Section& s = sections_[static_cast<std::size_t>(current_)];
+  Section& s = sections_[static_cast<std::size_t>(section)];
   s.keys.emplace(std::string(key), line);  // the first key of a name counts
   s.lastKey = line;
+  return section;
 }
 
 const Document::Section* Document::findSection(std::string_view section) const {
@@ -152,9 +153,10 @@ void Document::writeString(std::string_view section, std::string_view key, std::
   const Section* s = findSection(section);
   if (!s) {
     // Appended at the end of the file: the lines are indexed after all others.
-    current_ = sections_.empty() ? -1 : static_cast<int>(sections_.size()) - 1;
-    indexLine(lines_.insert(lines_.end(), Line{"[" + std::string(trimBlanks(section)) + "]"}));
-    indexLine(lines_.insert(lines_.end(), Line{keyName + "=" + v}));
+    const int last = static_cast<int>(sections_.size()) - 1;
+    const LinePos header = lines_.insert(lines_.end(), Line{"[" + std::string(trimBlanks(section)) + "]"});
+    const int added = indexLine(header, last);
+    indexLine(lines_.insert(lines_.end(), Line{keyName + "=" + v}), added);
     return;
   }
   const auto it = s->keys.find(std::string_view(keyName));
@@ -178,8 +180,7 @@ void Document::writeString(std::string_view section, std::string_view key, std::
     rebuildIndex();
     return;
   }
-  current_ = owner;
-  indexLine(line);
+  indexLine(line, owner);
 }
 
 void Document::writeInteger(std::string_view section, std::string_view key, int value) {

@@ -80,14 +80,15 @@ class Document {
 
   void rebuildIndex();
   // Indexes one line that follows every line indexed so far in its section
-  // (the lines of one section stay in file order).
-  void indexLine(LinePos line);
+  // (the lines of one section stay in file order); `section` is the section
+  // the lines before it belong to (-1: none). Returns the section of the
+  // lines after it (a new one when the line is a section header).
+  int indexLine(LinePos line, int section);
   const Section* findSection(std::string_view section) const;
 
   std::list<Line> lines_;
   std::vector<Section> sections_;
   NameIndex sectionIndex_;  // section name -> index into sections_
-  int current_ = -1;        // while indexing: the section of the lines met
   std::string eol_ = "\n";
   bool bom_ = false;
   bool finalEol_ = true;

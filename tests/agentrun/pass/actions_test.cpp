@@ -173,7 +173,9 @@ TEST_F(ActionsFixture, SendFailuresAreLoggedAndTheNextActionRuns) {
 
     EXPECT_EQ(actionTexts(), (Lines{c.recorded, "Played Sound: /sounds/ding.wav"}));
     EXPECT_EQ(hooks->events, Lines{"sound /sounds/ding.wav"});
-    if (smtp) EXPECT_TRUE(smtp->received().empty());
+    if (smtp) {
+      EXPECT_TRUE(smtp->received().empty());
+    }
     const Lines log = logTexts();
     const auto err = std::find_if(log.begin(), log.end(), [](const std::string& l) {
       return l.rfind("ERROR -- Could not send outgoing mail ", 0) == 0;
